@@ -1,0 +1,116 @@
+#include "analyser/link.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/ptypair.h"
+
+namespace antscan {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class LinkOverPty : public ::testing::Test {
+protected:
+    testing::PtyPair pty;
+    Link link = openlink(pty.slavename);
+    ~LinkOverPty() override { closelink(link); }
+};
+
+TEST_F(LinkOverPty, CommandGoesOutAsUtf8WithCrLfAndEchoIsDropped) {
+    pty.send("sweep cw 145\xc2\xb5M 450\r\nch> ");
+    const auto start = Clock::now();
+    sendcmd(link, "sweep cw 145\xc2\xb5M 450");
+    EXPECT_LT(Clock::now() - start, 50ms) << "an echo that has arrived must not cost a time-out";
+    EXPECT_EQ(pty.received(), "sweep cw 145\xc2\xb5M 450\r\n");
+    // The prompt without a line end stays for the next read, which then ends at the gap.
+    EXPECT_EQ(readline(link), "ch> ");
+}
+
+TEST_F(LinkOverPty, MissingEchoCostsOneTimeout) {
+    const auto start = Clock::now();
+    sendcmd(link, "rbw 10");
+    const auto spent = Clock::now() - start;
+    EXPECT_GE(spent, 95ms);
+    EXPECT_LT(spent, 250ms);
+    EXPECT_EQ(pty.received(), "rbw 10\r\n");
+}
+
+TEST_F(LinkOverPty, SeveralReplyLinesAreTakenOneAtATime) {
+    pty.send("rbw 10\r\nextra one\r\nextra two\nch> ");
+    sendcmd(link, "rbw 10");
+    EXPECT_EQ(readline(link), "extra one\r\n");
+    EXPECT_EQ(readline(link), "extra two\n");
+    EXPECT_EQ(readline(link), "ch> ");
+    const auto start = Clock::now();
+    EXPECT_EQ(readline(link), "");
+    EXPECT_GE(Clock::now() - start, 95ms);
+}
+
+TEST_F(LinkOverPty, LineArrivingInPiecesIsJoinedAndAGapEndsIt) {
+    std::thread analyser([&] {
+        pty.send("-87");
+        std::this_thread::sleep_for(60ms);  // shorter than the time-out: same line
+        pty.send(".5\r\n-6");
+        std::this_thread::sleep_for(300ms);  // longer: the partial line is returned
+        pty.send("0\r\n");
+    });
+    EXPECT_EQ(readline(link), "-87.5\r\n");
+    EXPECT_EQ(readline(link), "-6");
+    analyser.join();
+    EXPECT_EQ(readline(link), "0\r\n");
+}
+
+TEST_F(LinkOverPty, OverlongLineIsDroppedAndTheNextLineReads) {
+    // A pty holds only a few KiB, so the analyser writes from its own thread.
+    std::thread analyser([&] { pty.send(std::string(20 * maxreplyline, '7') + "\r\n-60\r\n"); });
+    EXPECT_EQ(readline(link), "");
+    EXPECT_EQ(readline(link), "-60\r\n");
+    analyser.join();
+    EXPECT_LE(link.rx.capacity(), 4 * maxreplyline + 8192);
+}
+
+TEST_F(LinkOverPty, FlushKeepsReceivedBytes) {
+    pty.send("data 2\r\n-60\r\n");
+    std::this_thread::sleep_for(20ms);
+    flush(link);
+    EXPECT_EQ(readline(link), "data 2\r\n");
+    EXPECT_EQ(readline(link), "-60\r\n");
+}
+
+TEST_F(LinkOverPty, HangUpEndsWithAnErrorNamingThePort) {
+    pty.send("-60\r\n");
+    EXPECT_EQ(readline(link), "-60\r\n");
+    pty.hangup();
+    const auto start = Clock::now();
+    try {
+        readline(link);
+        ADD_FAILURE() << "a hang-up must not read as silence";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(pty.slavename), std::string::npos) << e.what();
+    }
+    EXPECT_LT(Clock::now() - start, 1s);
+}
+
+TEST(Link, PortInUseOrAbsentFailsToOpen) {
+    testing::PtyPair pty;
+    Link first = openlink(pty.slavename);
+    try {
+        openlink(pty.slavename);
+        ADD_FAILURE() << "a port held by another program must not open";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("in use"), std::string::npos) << e.what();
+    }
+    closelink(first);
+    Link again = openlink(pty.slavename);  // free again once closed
+    closelink(again);
+    EXPECT_THROW(openlink("/dev/no-such-port"), std::runtime_error);
+    EXPECT_THROW(openlink("/dev/null"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace antscan

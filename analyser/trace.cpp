@@ -1,0 +1,113 @@
+#include "analyser/trace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "analyser/readreal.h"
+#include "run/console.h"
+
+namespace antscan {
+
+double leveltomillivolts(double level) {
+    const double q = level / 20;
+    const double p = std::pow(10.0, q);
+    return 224 * p;
+}
+
+bool isvalidutf8(std::string_view bytes) {
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;        // no overlong forms
+            if (c == 0xED) hi = 0x9F;        // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;        // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (n - i < len) return false;
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        if (second < lo || second > hi) return false;
+        for (std::size_t k = 2; k < len; ++k) {
+            const auto cont = static_cast<unsigned char>(bytes[i + k]);
+            if (cont < 0x80 || cont > 0xBF) return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+std::optional<double> readlevel(std::string_view line) {
+    if (!isvalidutf8(line)) return std::nullopt;
+    const std::size_t crlf = line.find("\r\n");
+    if (crlf != std::string_view::npos) line = line.substr(0, crlf);
+    const std::optional<double> level = readreal(line);
+    if (!level) return std::nullopt;
+    const double value = leveltomillivolts(*level);
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::vector<double> capturetrace(Link& TSA, std::int64_t Npoints, std::chrono::steady_clock::duration silence) {
+    std::vector<double> valLin;
+    const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(Npoints, 0));
+    const auto start = std::chrono::steady_clock::now();
+    while (valLin.size() < wanted) {
+        const std::string line = readline(TSA);
+        if (line.empty() && std::chrono::steady_clock::now() - std::max(start, TSA.lastrx) >= silence) {
+            throw std::runtime_error("the analyser on port " + TSA.port.name + " fell silent after sending " +
+                                     std::to_string(valLin.size()) + " of " + std::to_string(wanted) +
+                                     " readings; no plot file was written");
+        }
+        if (const std::optional<double> value = readlevel(line)) valLin.push_back(*value);
+    }
+    showmsg({"Read all", std::to_string(Npoints), "values"});
+    return valLin;
+}
+
+std::vector<double> normalisetrace(const std::vector<double>& valLin, std::int64_t Nlevel) {
+    double Vmax;
+    if (Nlevel == 99) {
+        if (valLin.empty()) throw std::runtime_error("there are no readings to normalise to the strongest one");
+        Vmax = *std::max_element(valLin.begin(), valLin.end());
+        if (!(Vmax > 0)) {
+            throw std::runtime_error(
+                "every reading is too weak to scale (the strongest converts to 0 mV); no plot file was written");
+        }
+    } else {
+        Vmax = leveltomillivolts(static_cast<double>(Nlevel));
+        if (!(Vmax > 0) || !std::isfinite(Vmax)) {
+            throw std::runtime_error("the NORM reference level of " + std::to_string(Nlevel) +
+                                     " dB cannot serve as full scale (it converts to " +
+                                     (Vmax > 0 ? "an infinite" : "a zero") + " voltage); no plot file was written");
+        }
+    }
+    std::vector<double> valNorm;
+    valNorm.reserve(valLin.size());
+    for (const double v : valLin) {
+        const double scaled = (v / Vmax) * 1000;
+        if (!std::isfinite(scaled)) {
+            throw std::runtime_error("a reading is too strong for the NORM reference of " + std::to_string(Nlevel) +
+                                     " dB (it scales beyond the largest number); no plot file was written");
+        }
+        valNorm.push_back(scaled);
+    }
+    return valNorm;
+}
+
+}  // namespace antscan

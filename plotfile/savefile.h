@@ -1,0 +1,26 @@
+// Saving a file so that it appears under its name only when complete. One implementation per
+// platform: savefile_posix.cpp and savefile_win32.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace antscan {
+
+struct SaveFile {
+    std::intptr_t handle = -1;
+    std::string target;    // the name the file gets when complete (system text)
+    std::string temppath;  // where it is written until then, in the same folder
+};
+
+// Creates the temporary file beside `target`. Throws naming the file when it cannot be created.
+SaveFile savebegin(const std::string& target);
+// Writes bytes to the temporary file; throws on failure (a full disk, a size limit).
+void savewrite(SaveFile& file, std::string_view bytes);
+// Makes the data durable and renames the temporary file onto the target, replacing any older one.
+void savecommit(SaveFile& file);
+// Closes and removes the temporary file; the target is untouched. Never throws.
+void saveabandon(SaveFile& file) noexcept;
+
+}  // namespace antscan

@@ -1,0 +1,33 @@
+// The operator's console: messages, prompts and the interrupt key. Text inside the program is UTF-8;
+// the platform file converts where the system uses another encoding.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace antscan {
+
+// One console line: the pieces joined by single blanks.
+void showmsg(std::initializer_list<std::string_view> pieces);
+
+// Shows the text without a line end and returns the operator's line without its line end, otherwise
+// untrimmed. Throws when the console input has ended.
+std::string prompt(std::string_view text);
+
+// Platform part (console_posix.cpp, console_win32.cpp).
+
+// Makes the interrupt key end the program at once, removing the guarded file first.
+void installinterrupthandler();
+// The temporary file that an interrupt must not leave behind (empty: none).
+void guardfile(const std::string& path);
+// Reads one raw line from the console into `line` (without its line end); false at end of input.
+bool readconsoleline(std::string& line);
+// Writes text to the console and makes it visible at once.
+void writeconsole(std::string_view text);
+// Converts UTF-8 text to the system's text encoding, for the plot file and file names.
+std::string tosystemtext(std::string_view utf8);
+// Converts text in the system's encoding (the settings file) to UTF-8.
+std::string fromsystemtext(std::string_view text);
+
+}  // namespace antscan

@@ -1,0 +1,74 @@
+// Console and interrupt handling on POSIX systems, where text is UTF-8 throughout.
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "run/console.h"
+
+namespace antscan {
+namespace {
+
+// The guarded path lives in a fixed buffer so that the signal handler can use it safely.
+char guarded[4096];
+std::atomic<bool> haveguarded{false};
+
+extern "C" void oninterrupt(int sig) {
+    if (haveguarded.load()) ::unlink(guarded);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+}  // namespace
+
+void installinterrupthandler() {
+    struct sigaction sa{};
+    sa.sa_handler = oninterrupt;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
+    // A file-size limit then shows as a failed write that we report, not a silent death.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void guardfile(const std::string& path) {
+    haveguarded.store(false);
+    if (path.empty() || path.size() >= sizeof guarded) return;
+    std::memcpy(guarded, path.c_str(), path.size() + 1);
+    haveguarded.store(true);
+}
+
+bool readconsoleline(std::string& line) {
+    line.clear();
+    bool any = false;
+    for (;;) {
+        const int c = std::getc(stdin);
+        if (c == EOF) {
+            if (std::ferror(stdin) && errno == EINTR) {
+                std::clearerr(stdin);
+                continue;
+            }
+            return any;
+        }
+        any = true;
+        if (c == '\n') break;
+        line += static_cast<char>(c);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+void writeconsole(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+std::string tosystemtext(std::string_view utf8) { return std::string(utf8); }
+
+std::string fromsystemtext(std::string_view text) { return std::string(text); }
+
+}  // namespace antscan

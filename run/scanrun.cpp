@@ -1,0 +1,87 @@
+#include "run/scanrun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "analyser/link.h"
+#include "analyser/readreal.h"
+#include "analyser/trace.h"
+#include "plotfile/plotfile.h"
+#include "run/console.h"
+#include "run/settings.h"
+
+namespace antscan {
+namespace {
+
+void run() {
+    const ScanSettings settings = readsettings(settingsfilename);
+
+    showmsg({"Yarvo's antenna range with TinySA, using Fenwy's PolarPlot, version 2.1"});
+    showmsg({std::string(71, '-')});
+    showmsg({"Listening for TSA on port", settings.TSAPORT});
+    Link TSA = openlink(settings.TSAPORT);
+    showmsg({"Loaded settings from config file:", settings.Ang, "degrees scan in", settings.Trot, "seconds"});
+    showmsg({std::string(33, '-')});
+
+    const std::string frequency = prompt("Enter operating frequency in MHz? ");
+    if (settings.Ultra != "True") {
+        const std::optional<double> mhz = readreal(frequency);
+        if (!mhz) throw std::runtime_error("the frequency \"" + frequency + "\" is not a number of MHz");
+        if (*mhz > 300) {
+            sendcmd(TSA, "mode high input");
+            showmsg({"Connect to HIGH input"});
+        } else {
+            sendcmd(TSA, "mode low input");
+            showmsg({"Connect to LOW input"});
+        }
+    }
+    sendcmd(TSA, "sweep cw " + frequency + "M " + std::to_string(settings.Npoints));
+    sendcmd(TSA, "rbw 10");
+    sendcmd(TSA, "sweeptime 0.5");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    sendcmd(TSA, "sweeptime " + settings.Trot);
+
+    const std::string testname = prompt("Enter filename to save? ");
+    prompt("Ready: start rotator and press <ENTER> to commence scan ");
+    sendcmd(TSA, "resume");
+    showmsg({"Running scan"});
+    std::int64_t seconds = 0;
+    if (!readwhole(settings.Trot, seconds)) {
+        throw std::runtime_error("the scan time TROT \"" + settings.Trot + "\" in section [TSA] of " +
+                                 settingsfilename + " is not a whole number of seconds");
+    }
+    for (std::int64_t left = seconds; left > 0; left -= 86400) {
+        std::this_thread::sleep_for(std::chrono::seconds(std::min<std::int64_t>(left, 86400)));
+    }
+    sendcmd(TSA, "pause");
+    sendcmd(TSA, "data 2");
+    flush(TSA);
+
+    const std::vector<double> valLin = capturetrace(TSA, settings.Npoints);
+    const std::vector<double> valNorm = normalisetrace(valLin, settings.Nlevel);
+    writeplotfile(settings, testname, valNorm);
+
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    closelink(TSA);
+}
+
+}  // namespace
+
+int scanrun() {
+    installinterrupthandler();
+    try {
+        run();
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "antscan: %s\n", e.what());
+        std::fflush(stderr);
+        return 1;
+    }
+}
+
+}  // namespace antscan

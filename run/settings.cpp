@@ -1,0 +1,169 @@
+#include "run/settings.h"
+
+#include "run/console.h"
+
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace antscan {
+namespace {
+
+bool isblank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isblank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isblank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+struct Section {
+    std::map<std::string, std::string> values;  // key in upper case
+};
+
+struct Parsed {
+    std::map<std::string, Section> sections;  // section name exactly as written
+};
+
+[[noreturn]] void fail(const std::string& msg) { throw std::runtime_error(msg); }
+
+Parsed parse(std::string_view text, const std::string& filename) {
+    Parsed parsed;
+    Section* current = nullptr;
+    std::map<std::string, int> keylines;  // "SECTION\nKEY" -> first line, for duplicate messages
+    std::map<std::string, int> sectionlines;
+    int lineno = 0;
+    std::string currentname;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        std::size_t next;
+        if (end == std::string_view::npos) {
+            end = text.size();
+            next = end;
+        } else if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
+            next = end + 2;
+        } else {
+            next = end + 1;
+        }
+        std::string_view line = trim(text.substr(pos, end - pos));
+        pos = next;
+        ++lineno;
+        const std::string where = filename + ", line " + std::to_string(lineno) + ": ";
+        if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+        if (line.front() == '[') {
+            if (line.back() != ']' || line.size() < 3) {
+                fail(where + "malformed section header \"" + std::string(line) + "\"");
+            }
+            currentname = std::string(line.substr(1, line.size() - 2));
+            auto [it, fresh] = parsed.sections.try_emplace(currentname);
+            if (!fresh) {
+                fail(where + "section [" + currentname + "] appears a second time (first on line " +
+                     std::to_string(sectionlines[currentname]) + ")");
+            }
+            sectionlines[currentname] = lineno;
+            current = &it->second;
+            continue;
+        }
+        const std::size_t sep = line.find_first_of("=:");
+        if (sep == std::string_view::npos) {
+            fail(where + "malformed line \"" + std::string(line) + "\" (expected key = value)");
+        }
+        const std::string_view key = trim(line.substr(0, sep));
+        if (key.empty()) fail(where + "malformed line \"" + std::string(line) + "\" (no key before the separator)");
+        if (current == nullptr) {
+            fail(where + "setting \"" + std::string(key) + "\" stands before any [section] header");
+        }
+        const std::string ukey = upper(key);
+        auto [it, fresh] = current->values.try_emplace(ukey, std::string(trim(line.substr(sep + 1))));
+        const std::string id = currentname + "\n" + ukey;
+        if (!fresh) {
+            fail(where + "key " + std::string(key) + " appears a second time in section [" + currentname +
+                 "] (first on line " + std::to_string(keylines[id]) + ")");
+        }
+        keylines[id] = lineno;
+    }
+    return parsed;
+}
+
+}  // namespace
+
+bool readwhole(std::string_view text, std::int64_t& out) {
+    text = trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    // Parse the magnitude as unsigned so that the most negative value reads too.
+    std::uint64_t magnitude = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (ec != std::errc() || ptr != text.data() + text.size()) return false;
+    constexpr std::uint64_t limit = static_cast<std::uint64_t>(INT64_MAX);
+    if (negative) {
+        if (magnitude > limit + 1) return false;
+        out = magnitude == limit + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+    } else {
+        if (magnitude > limit) return false;
+        out = static_cast<std::int64_t>(magnitude);
+    }
+    return true;
+}
+
+ScanSettings parsesettings(std::string_view text, const std::string& filename) {
+    const Parsed parsed = parse(text, filename);
+    auto lookup = [&](const std::string& section, const std::string& key) -> const std::string& {
+        auto s = parsed.sections.find(section);
+        if (s == parsed.sections.end()) fail(filename + ": section [" + section + "] is missing");
+        auto k = s->second.values.find(key);
+        if (k == s->second.values.end()) fail(filename + ": key " + key + " is missing from section [" + section + "]");
+        return k->second;
+    };
+    auto whole = [&](const std::string& section, const std::string& key) {
+        const std::string& raw = lookup(section, key);
+        std::int64_t value = 0;
+        if (!readwhole(raw, value)) {
+            fail(filename + ": the value \"" + raw + "\" of key " + key + " in section [" + section +
+                 "] is not a valid whole number");
+        }
+        return value;
+    };
+    ScanSettings s;
+    s.TSAPORT = lookup("PORTS", "TSAPORT");
+    s.Ultra = lookup("TSA", "ULTRA");
+    s.Npoints = whole("TSA", "POINTS");
+    s.Nlevel = whole("TSA", "NORM");
+    s.Ang = lookup("TSA", "ANGLES");
+    s.Trot = lookup("TSA", "TROT");
+    s.Mycall = lookup("POLPLT", "MYCALL");
+    s.Path = lookup("POLPLT", "PATH");
+    return s;
+}
+
+ScanSettings readsettings(const std::string& filename) {
+    std::ifstream in(filename, std::ios::binary);
+    std::string text;
+    if (in) {
+        std::ostringstream buf;
+        buf << in.rdbuf();
+        text = buf.str();
+    }
+    return parsesettings(fromsystemtext(text), filename);
+}
+
+}  // namespace antscan

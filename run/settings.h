@@ -1,0 +1,34 @@
+// The settings file: everything about a scan that stays the same from one antenna to the next.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace antscan {
+
+inline constexpr const char* settingsfilename = "Skellarith.config";
+
+struct ScanSettings {
+    std::string TSAPORT;  // serial port name, handed unchanged to the link
+    std::string Ultra;    // "True" (exactly) marks the Ultra model
+    std::int64_t Npoints = 0;
+    std::int64_t Nlevel = 0;  // 99 means: normalise to the strongest reading
+    std::string Ang;          // scan angle text; exactly "180" marks a 180-degree plot
+    std::string Trot;         // scan time in whole seconds, kept as text
+    std::string Mycall;
+    std::string Path;  // prefix glued in front of the plot file name
+};
+
+// Parses the text of a settings file; `filename` only names the file in error messages.
+// Throws std::runtime_error with a one-sentence message on any fault.
+ScanSettings parsesettings(std::string_view text, const std::string& filename);
+
+// Reads and parses the named file. A file that cannot be opened counts as empty.
+ScanSettings readsettings(const std::string& filename);
+
+// Whole number: optional blanks, optional sign, decimal digits, optional blanks.
+// Returns false for anything else, including a value outside the 64-bit range.
+bool readwhole(std::string_view text, std::int64_t& out);
+
+}  // namespace antscan

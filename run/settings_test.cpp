@@ -1,0 +1,151 @@
+#include "run/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace antscan {
+namespace {
+
+const std::string good =
+    "[PORTS]\n"
+    "TSAPORT = /dev/ttyACM0\n"
+    "[TSA]\n"
+    "ULTRA = False\n"
+    "POINTS = 450\n"
+    "NORM = 99\n"
+    "ANGLES = 360\n"
+    "TROT = 60\n"
+    "[POLPLT]\n"
+    "MYCALL = G4XYZ\n"
+    "PATH = plots/\n";
+
+TEST(Settings, ReadsEveryKey) {
+    const ScanSettings s = parsesettings(good, "Skellarith.config");
+    EXPECT_EQ(s.TSAPORT, "/dev/ttyACM0");
+    EXPECT_EQ(s.Ultra, "False");
+    EXPECT_EQ(s.Npoints, 450);
+    EXPECT_EQ(s.Nlevel, 99);
+    EXPECT_EQ(s.Ang, "360");
+    EXPECT_EQ(s.Trot, "60");
+    EXPECT_EQ(s.Mycall, "G4XYZ");
+    EXPECT_EQ(s.Path, "plots/");
+}
+
+struct Accepted {
+    const char* name;
+    std::string text;
+    std::string ScanSettings::*field;
+    std::string expected;
+};
+
+TEST(Settings, SyntaxThatReads) {
+    auto with = [](const std::string& from, const std::string& to) {
+        std::string t = good;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    auto crlf = [](std::string t, const char* end) {
+        std::string out;
+        for (char c : t) {
+            if (c == '\n') out += end;
+            else out += c;
+        }
+        return out;
+    };
+    const Accepted cases[] = {
+        {"colon separator", with("MYCALL = G4XYZ", "MYCALL: G4XYZ"), &ScanSettings::Mycall, "G4XYZ"},
+        {"lower-case key", with("MYCALL = G4XYZ", "mycall=G4XYZ"), &ScanSettings::Mycall, "G4XYZ"},
+        {"mixed-case key", with("MYCALL = G4XYZ", "MyCall = G4XYZ"), &ScanSettings::Mycall, "G4XYZ"},
+        {"blanks and tabs around", with("TROT = 60", " \t TROT \t=  30 \t"), &ScanSettings::Trot, "30"},
+        {"inline comment kept as text", with("TROT = 60", "TROT = 30 ; seconds"), &ScanSettings::Trot, "30 ; seconds"},
+        {"separator inside value", with("PATH = plots/", "PATH = C:\\plots\\"), &ScanSettings::Path, "C:\\plots\\"},
+        {"first separator splits", with("TSAPORT = /dev/ttyACM0", "TSAPORT = a=b:c"), &ScanSettings::TSAPORT, "a=b:c"},
+        {"empty value", with("PATH = plots/", "PATH ="), &ScanSettings::Path, ""},
+        {"comments and blank lines", "# a comment\n; another\n\n   \n" + good, &ScanSettings::Mycall, "G4XYZ"},
+        {"CR LF line ends", crlf(good, "\r\n"), &ScanSettings::Path, "plots/"},
+        {"CR line ends", crlf(good, "\r"), &ScanSettings::Path, "plots/"},
+        {"no final line end", good.substr(0, good.size() - 1), &ScanSettings::Path, "plots/"},
+        {"ANGLES with blanks", with("ANGLES = 360", "ANGLES =  180  "), &ScanSettings::Ang, "180"},
+        {"unknown section ignored", good + "[EXTRA]\nX = 1\n", &ScanSettings::Mycall, "G4XYZ"},
+    };
+    for (const Accepted& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanSettings s;
+        ASSERT_NO_THROW(s = parsesettings(c.text, "Skellarith.config"));
+        EXPECT_EQ(s.*(c.field), c.expected);
+    }
+}
+
+TEST(Settings, WholeNumbers) {
+    auto points = [](const std::string& v) {
+        std::string t = good;
+        t.replace(t.find("POINTS = 450"), 12, "POINTS = " + v);
+        return parsesettings(t, "Skellarith.config").Npoints;
+    };
+    EXPECT_EQ(points("+12"), 12);
+    EXPECT_EQ(points("-3"), -3);
+    EXPECT_EQ(points("0007"), 7);
+    EXPECT_EQ(points("-9223372036854775808"), INT64_MIN);
+}
+
+struct Rejected {
+    const char* name;
+    std::string text;
+    std::string message;  // the whole message must contain this
+};
+
+TEST(Settings, FaultsNameFileLineOrKey) {
+    auto without = [](std::string t, const std::string& line) { return t.erase(t.find(line), line.size()); };
+    auto with = [](const std::string& from, const std::string& to) {
+        std::string t = good;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    const Rejected cases[] = {
+        {"missing file reads as empty", "", "Skellarith.config: section [PORTS] is missing"},
+        {"lower-case section", with("[TSA]", "[tsa]"), "Skellarith.config: section [TSA] is missing"},
+        {"first missing key in lookup order", without(without(good, "MYCALL = G4XYZ\n"), "ULTRA = False\n"),
+         "Skellarith.config: key ULTRA is missing from section [TSA]"},
+        {"missing PATH", with("PATH = plots/\n", ""), "key PATH is missing from section [POLPLT]"},
+        {"POINTS with a point", with("POINTS = 450", "POINTS = 450.0"),
+         "the value \"450.0\" of key POINTS in section [TSA] is not a valid whole number"},
+        {"POINTS empty", with("POINTS = 450", "POINTS ="), "key POINTS in section [TSA] is not a valid whole number"},
+        {"NORM not numeric", with("NORM = 99", "NORM = high"), "key NORM in section [TSA] is not a valid whole number"},
+        {"NORM out of range", with("NORM = 99", "NORM = 99999999999999999999"), "is not a valid whole number"},
+        {"line without separator", with("ANGLES = 360", "ANGLES 360"),
+         "Skellarith.config, line 7: malformed line \"ANGLES 360\""},
+        {"key without name", with("ANGLES = 360", "= 360"), "Skellarith.config, line 7: malformed line"},
+        {"unclosed section", with("[POLPLT]", "[POLPLT"), "Skellarith.config, line 9: malformed section header"},
+        {"setting before any section", "X = 1\n" + good, "Skellarith.config, line 1: setting \"X\" stands before"},
+        {"section twice", good + "[TSA]\n", "line 12: section [TSA] appears a second time (first on line 3)"},
+        {"key twice, other case", with("NORM = 99", "NORM = 99\nnorm = 98"),
+         "line 7: key norm appears a second time in section [TSA] (first on line 6)"},
+    };
+    for (const Rejected& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            parsesettings(c.text, "Skellarith.config");
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Settings, MissingFileNamesThePortsSection) {
+    EXPECT_THROW(
+        {
+            try {
+                readsettings("no-such-dir/Skellarith.config");
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "no-such-dir/Skellarith.config: section [PORTS] is missing");
+                throw;
+            }
+        },
+        std::runtime_error);
+}
+
+}  // namespace
+}  // namespace antscan
