@@ -1,0 +1,256 @@
+// The real antscan against the analyser simulator: transcripts, bytes on the wire, waits, files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+
+namespace antscan::e2e {
+namespace {
+
+const std::string banner =
+    "Yarvo's antenna range with TinySA, using Fenwy's PolarPlot, version 2.1\n" + std::string(71, '-') + "\n";
+const std::string typical = "145\nyagi5\n\nMy Yagi\n5\nh\n";
+const std::string typicalwire =
+    "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n";
+
+std::string portof(const std::string& out) {
+    const std::string mark = "Listening for TSA on port ";
+    const std::size_t at = out.find(mark);
+    if (at == std::string::npos) return "?";
+    return out.substr(at + mark.size(), out.find('\n', at) - at - mark.size());
+}
+
+std::string transcript(const std::string& port, const std::string& connect, const std::string& file,
+                       const std::string& ang = "360") {
+    return banner + "Listening for TSA on port " + port + "\n" +
+           "Loaded settings from config file: " + ang + " degrees scan in 1 seconds\n" + std::string(33, '-') + "\n" +
+           "Enter operating frequency in MHz? " + connect +
+           "Enter filename to save? Ready: start rotator and press <ENTER> to commence scan Running scan\n"
+           "Read all 12 values\n"
+           "Name of antenna? How many elements? What polarisation (H or V)? Saved data to file " + file + "\n";
+}
+
+std::vector<std::string> lines(const std::string& file) {
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    while (pos < file.size()) {
+        const std::size_t end = file.find("\r\n", pos);
+        if (end == std::string::npos) {
+            out.push_back(file.substr(pos) + "<no CR LF>");
+            break;
+        }
+        out.push_back(file.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return out;
+}
+
+double at(const RunResult& r, const std::string& command) {
+    for (const Received& w : r.wire) {
+        if (w.bytes == command + "\r\n") return w.t;
+    }
+    ADD_FAILURE() << "never received: " << command;
+    return 0;
+}
+
+TEST(WholeRun, TranscriptWireWaitsAndFileAreExact) {
+    Scratch scratch;
+    const RunResult r = runscan(scratch, {.settings = settingswith(), .input = typical});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, transcript(portof(r.out), "Connect to LOW input\n", "yagi5.PLP"));
+    EXPECT_EQ(wiretext(r.wire), typicalwire);
+    // 2 s after "sweeptime 0.5", TROT seconds of scan, 5 s before the end, and nothing more.
+    EXPECT_NEAR(at(r, "sweeptime 1") - at(r, "sweeptime 0.5"), 2.0, 0.15);
+    EXPECT_GE(at(r, "sweeptime 1") - at(r, "sweeptime 0.5"), 2.0);
+    EXPECT_NEAR(at(r, "pause") - at(r, "resume"), 1.0, 0.15);
+    EXPECT_GE(at(r, "pause") - at(r, "resume"), 1.0);
+    EXPECT_GE(r.seconds, 8.0);
+    EXPECT_LT(r.seconds, underwine() ? 9.5 : 8.5);
+
+    const std::vector<std::string> got = lines(scratch.read("yagi5.PLP"));
+    const std::vector<std::string> golden = lines(readfile(EXPECTED_DIR "/yagi5.PLP"));
+    ASSERT_EQ(got.size(), 27u);
+    ASSERT_EQ(golden.size(), 27u);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (i == 23) continue;  // the date line, checked below
+        EXPECT_EQ(got[i], golden[i]) << "line " << i + 1;
+    }
+    EXPECT_TRUE(std::regex_match(got[23], std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d)"))) << got[23];
+    EXPECT_TRUE(stampedduring(got[23], r)) << got[23];
+    EXPECT_EQ(scratch.files(), (std::vector<std::string>{"Skellarith.config", "yagi5.PLP"}));
+}
+
+// Whole runs that differ from the typical one in one respect each.
+struct Variant {
+    const char* name;
+    std::vector<std::string> simargs;
+    std::vector<std::string> settings;
+    std::string input;
+    std::string wire;       // every command received, in order
+    std::string connect;    // the input-selection message, if any
+    std::string file;       // the plot file's name in the closing message
+    std::string path;       // where the plot file lands, inside the scratch folder
+    std::vector<std::pair<int, std::string>> filelines;  // (line number, text) to check
+    bool sameasgolden;      // the readings match the typical run's
+};
+
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+
+class Runs : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(Runs, CompleteWithTheirOwnCommandsAndFile) {
+    const Variant& v = GetParam();
+    Scratch scratch;
+    ::mkdir(scratch.path("plots").c_str(), 0755);
+    const RunResult r = runscan(scratch, {.simargs = v.simargs, .settings = settingswith(v.settings), .input = v.input});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(wiretext(r.wire), v.wire);
+    std::string ang = "360";
+    for (const std::string& setting : v.settings) {
+        if (setting.rfind("ANGLES", 0) == 0) ang = "180";
+    }
+    EXPECT_EQ(r.out, transcript(portof(r.out), v.connect, v.file, ang));
+    const std::string file = scratch.read(v.path);
+    const std::vector<std::string> got = lines(file);
+    ASSERT_EQ(got.size(), 27u) << file;
+    for (const auto& [line, text] : v.filelines) EXPECT_EQ(got[static_cast<std::size_t>(line - 1)], text) << "line " << line;
+    if (v.sameasgolden) {
+        const std::vector<std::string> golden = lines(readfile(EXPECTED_DIR "/yagi5.PLP"));
+        for (int i = 0; i < 14; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)], golden[static_cast<std::size_t>(i)]) << "line " << i + 1;
+    }
+}
+
+std::string wirefor(const std::string& mode, const std::string& sweep) {
+    return (mode.empty() ? "" : mode + "\r\n") + sweep +
+           "\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n";
+}
+
+const Variant variants[] = {
+    {"UltraSendsNoModeAndKeepsAnyFrequencyText", {}, {"ULTRA = True"}, "abc\nyagi5\n\nMy Yagi\n5\nh\n",
+     wirefor("", "sweep cw abcM 12"), "", "yagi5.PLP", "yagi5.PLP", {}, true},
+    {"LowerCaseTrueIsNotUltra", {}, {"ULTRA = true"}, typical, typicalwire, "Connect to LOW input\n", "yagi5.PLP",
+     "yagi5.PLP", {}, true},
+    {"ExactlyThreeHundredIsLow", {}, {}, "300\nyagi5\n\nMy Yagi\n5\nh\n", wirefor("mode low input", "sweep cw 300M 12"),
+     "Connect to LOW input\n", "yagi5.PLP", "yagi5.PLP", {}, true},
+    {"AboveThreeHundredIsHighAndBlanksGoOutAsTyped", {}, {}, " 300.001 \nyagi5\n\nMy Yagi\n5\nh\n",
+     wirefor("mode high input", "sweep cw  300.001 M 12"), "Connect to HIGH input\n", "yagi5.PLP", "yagi5.PLP", {},
+     true},
+    {"NonAsciiFrequencyGoesOutAsUtf8", {}, {"ULTRA = True"}, "14\xc2\xb5\nyagi5\n\nMy Yagi\n5\nh\n",
+     wirefor("", "sweep cw 14\xc2\xb5M 12"), "", "yagi5.PLP", "yagi5.PLP", {}, true},
+    // Without an echo, the line that "data 2" costs is its first level: one more is sent to make up.
+    {"AnalyserThatNeverEchoes", {"--no-echo", "--levels", "13"}, {}, typical, typicalwire, "Connect to LOW input\n",
+     "yagi5.PLP", "yagi5.PLP", {}, false},
+    {"ExtraReplyLinesJunkAndBadBytesAmongTheLevels", {"--extra-lines", "2", "--junk", "--bad-utf8"}, {}, typical,
+     typicalwire, "Connect to LOW input\n", "yagi5.PLP", "yagi5.PLP", {}, true},
+    {"MoreLevelsThanAskedFor", {"--levels", "40"}, {}, typical, typicalwire, "Connect to LOW input\n", "yagi5.PLP",
+     "yagi5.PLP", {}, true},
+    {"HalfCircleScan", {}, {"ANGLES =  180 "}, typical, typicalwire, "Connect to LOW input\n", "yagi5.PLP",
+     "yagi5.PLP", {{16, "180"}, {27, "\"180 plot\""}}, true},
+    {"EmptyFileNameAndAnswers", {}, {}, "145\n\n\n\n\n\n", typicalwire, "Connect to LOW input\n", ".PLP", ".PLP",
+     {{20, ""}, {25, "\"         \""}, {26, "\"Vertical\""}, {27, "\"Not 180 plot\""}}, true},
+    {"AnswersKeptAsTyped", {}, {}, "145\nyagi5\n\n  Quad f\xc3\xbcr 2m  \n123456789012\nH \n", typicalwire,
+     "Connect to LOW input\n", "yagi5.PLP", "yagi5.PLP",
+     {{20, "  Quad f\xc3\xbcr 2m  "}, {25, "\"123456789012\""}, {26, "\"Vertical\""}}, true},
+    {"PathPrefixIsGluedToTheName", {}, {"PATH = plots/", "MYCALL = DL1ABC/p", "NORM = -30"}, typical, typicalwire,
+     "Connect to LOW input\n", "yagi5.PLP", "plots/yagi5.PLP", {{23, "DL1ABC/p"}}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(E2E, Runs, ::testing::ValuesIn(variants),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Runs that fail: the message goes to stderr, the exit status is not 0, and nothing more appears on
+// the console after the point of failure.
+struct Failure {
+    const char* name;
+    std::vector<std::string> simargs;
+    std::vector<std::string> settings;
+    bool nosettings;
+    std::string input;
+    std::string outends;     // the console output ends with this (the whole of it when it starts with the banner)
+    std::string errhas;      // the error message holds this
+    std::string wire;        // every command received
+    double minseconds, maxseconds;
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+class Failures : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(Failures, EndAtTheirStepWithAClearMessage) {
+    const Failure& f = GetParam();
+    Scratch scratch;
+    scratch.write("old.PLP", "older file\r\n");
+    const RunResult r = runscan(scratch, {.simargs = f.simargs,
+                                          .settings = settingswith(f.settings),
+                                          .writesettings = !f.nosettings,
+                                          .input = f.input});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(f.errhas), std::string::npos) << r.err;
+    const std::string out = r.out;
+    if (f.outends.rfind(banner, 0) == 0 || f.outends.empty()) {
+        std::string want = f.outends;
+        for (std::size_t a; (a = want.find("@PORT@")) != std::string::npos;) want.replace(a, 6, portof(out));
+        EXPECT_EQ(out, want);
+    } else {
+        ASSERT_GE(out.size(), f.outends.size()) << out;
+        EXPECT_EQ(out.substr(out.size() - f.outends.size()), f.outends);
+    }
+    EXPECT_EQ(wiretext(r.wire), f.wire);
+    EXPECT_GE(r.seconds, f.minseconds);
+    EXPECT_LT(r.seconds, f.maxseconds + (underwine() ? 1.0 : 0.0));
+    // No plot file, no temporary file, and the older file untouched.
+    std::vector<std::string> expected = {"Skellarith.config", "old.PLP"};
+    if (f.nosettings) expected = {"old.PLP"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(scratch.files(), expected);
+    EXPECT_EQ(scratch.read("old.PLP"), "older file\r\n");
+}
+
+const std::string uptoscan = "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1\r\n";
+const std::string heading = banner + "Listening for TSA on port @PORT@\n";
+
+const Failure failures[] = {
+    {"NoSettingsFile", {}, {}, true, typical, "", "Skellarith.config: section [PORTS] is missing", "", 0, 1},
+    {"MalformedSettings", {}, {"NORM = 9 9"}, false, typical, "", "key NORM in section [TSA] is not a valid whole number",
+     "", 0, 1},
+    {"PortThatDoesNotExist", {}, {"TSAPORT = /dev/no-such-analyser"}, false, typical,
+     banner + "Listening for TSA on port /dev/no-such-analyser\n", "/dev/no-such-analyser", "", 0, 1},
+    {"FrequencyNotANumber", {}, {}, false, "145 MHz\nyagi5\n\nMy Yagi\n5\nh\n",
+     "Enter operating frequency in MHz? ", "\"145 MHz\" is not a number", "", 0, 1},
+    {"ScanTimeNotAWholeNumber", {}, {"TROT = 1.5"}, false, typical, "commence scan Running scan\n",
+     "TROT \"1.5\"", "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1.5\r\nresume\r\n", 2,
+     2.5},
+    {"InputEndsAtFrequency", {}, {}, false, "", "Enter operating frequency in MHz? ", "console input ended", "", 0, 1},
+    {"InputEndsAtFileName", {}, {}, false, "145\n", "Enter filename to save? ", "console input ended", uptoscan, 2, 2.5},
+    {"InputEndsAtGoAhead", {}, {}, false, "145\nyagi5\n", "press <ENTER> to commence scan ", "console input ended",
+     uptoscan, 2, 2.5},
+    {"InputEndsAtAntennaName", {}, {}, false, "145\nold\n\n", "Read all 12 values\nName of antenna? ",
+     "console input ended", typicalwire, 3, 3.5},
+    {"InputEndsAtElements", {}, {}, false, "145\nold\n\nMy Yagi\n", "Name of antenna? How many elements? ",
+     "console input ended", typicalwire, 3, 3.5},
+    {"InputEndsAtPolarisation", {}, {}, false, "145\nold\n\nMy Yagi\n5\n", "What polarisation (H or V)? ",
+     "console input ended", typicalwire, 3, 3.5},
+    {"PathThatNamesNoFolder", {}, {"PATH = no-such-folder/"}, false, typical, "Read all 12 values\n",
+     "no-such-folder/yagi5.PLP", typicalwire, 3, 3.5},
+    {"AnalyserUnpluggedDuringCapture", {"--disconnect-after", "5"}, {}, false, typical,
+     "commence scan Running scan\n", "no longer reachable", typicalwire, 3, 3.6},
+    {"AnalyserSendsTooFewLevels", {"--levels", "7"}, {}, false, typical, "commence scan Running scan\n",
+     "7 of 12 readings", typicalwire, 8, 8.6},
+    {"SilentAnalyser", {"--silent"}, {}, false, typical, "commence scan Running scan\n", "0 of 12 readings",
+     typicalwire, 8.8, 9.6},
+};
+
+INSTANTIATE_TEST_SUITE_P(E2E, Failures, ::testing::ValuesIn(failures),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace antscan::e2e

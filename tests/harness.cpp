@@ -1,0 +1,272 @@
+#include "tests/harness.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace antscan::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char* wineexe() { return std::getenv("ANTSCAN_E2E_WINE"); }
+
+std::string foldcrlf(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    return buf.str();
+}
+
+[[noreturn]] void execor127(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+}
+
+int statusof(int raw) {
+    if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+    return -1;
+}
+
+struct Simulator {
+    pid_t pid = -1;
+    std::string device;
+
+    Simulator(const std::vector<std::string>& options, const std::string& record) {
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            std::vector<std::string> argv = {TSASIM_BIN, "--record", record};
+            argv.insert(argv.end(), options.begin(), options.end());
+            execor127(argv);
+        }
+        ::close(out[1]);
+        // The first line of its output names the device.
+        char c;
+        pollfd p{out[0], POLLIN, 0};
+        while (::poll(&p, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') device += c;
+        ::close(out[0]);
+        if (device.empty()) throw std::runtime_error("the simulator did not start");
+    }
+    ~Simulator() {
+        ::kill(pid, SIGTERM);
+        int raw;
+        ::waitpid(pid, &raw, 0);
+    }
+};
+
+// Under Wine the pseudo-terminal is reached as a COM port: a link in the prefix's dosdevices.
+struct ComPort {
+    std::string name;
+    std::string link;
+
+    explicit ComPort(const std::string& device) {
+        if (!underwine()) {
+            name = device;
+            return;
+        }
+        const char* prefix = std::getenv("WINEPREFIX");
+        if (!prefix) throw std::runtime_error("WINEPREFIX is not set");
+        // Parallel tests each take a free COM number; symlink() fails on one in use.
+        for (int n = 10 + static_cast<int>(::getpid() % 200);; ++n) {
+            link = std::string(prefix) + "/dosdevices/com" + std::to_string(n);
+            if (::symlink(device.c_str(), link.c_str()) == 0) {
+                name = "COM" + std::to_string(n);
+                return;
+            }
+            if (errno != EEXIST || n > 10000) throw std::runtime_error("cannot map a COM port");
+        }
+    }
+    ~ComPort() {
+        if (!link.empty()) ::unlink(link.c_str());
+    }
+};
+
+std::vector<Received> readwire(const std::string& path) {
+    std::vector<Received> wire;
+    std::ifstream in(path);
+    double t;
+    std::string hex;
+    while (in >> t >> hex) {
+        std::string bytes;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+            bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        }
+        wire.push_back({t, bytes});
+    }
+    return wire;
+}
+
+}  // namespace
+
+bool underwine() { return wineexe() != nullptr; }
+
+Scratch::Scratch() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/antscan-e2e-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+}
+
+Scratch::~Scratch() {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+}
+
+void Scratch::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path(name), std::ios::binary);
+    out << bytes;
+}
+
+std::string Scratch::read(const std::string& name) const { return slurp(path(name)); }
+
+std::string readfile(const std::string& path) { return slurp(path); }
+
+bool stampedduring(const std::string& stamp, const RunResult& r) {
+    for (std::time_t t = static_cast<std::time_t>(r.startedat); t <= static_cast<std::time_t>(r.endedat); ++t) {
+        char buf[64];
+        std::strftime(buf, sizeof buf, "%d/%m/%y %H:%M:%S", std::localtime(&t));
+        if (stamp == buf) return true;
+    }
+    return false;
+}
+
+bool Scratch::exists(const std::string& name) const { return fs::exists(path(name)); }
+
+std::vector<std::string> Scratch::files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string settingswith(const std::vector<std::string>& change) {
+    std::vector<std::string> lines = {"[PORTS]",      "TSAPORT = @PORT@", "[TSA]",          "ULTRA = False",
+                                      "POINTS = 12",  "NORM = 99",        "ANGLES = 360",   "TROT = 1",
+                                      "[POLPLT]",     "MYCALL = G4XYZ",   "PATH ="};
+    for (const std::string& c : change) {
+        const std::string key = c.substr(0, c.find(" ="));
+        auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(key + " =", 0) == 0; });
+        if (it == lines.end()) throw std::runtime_error("no key " + key);
+        *it = c;
+    }
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text;
+}
+
+RunResult runscan(const Scratch& scratch, const Scenario& scenario) {
+    const std::string record = scratch.path("wire.log");
+    RunResult result;
+    {
+        Simulator sim(scenario.simargs, record);
+        ComPort port(sim.device);
+        if (scenario.writesettings) {
+            std::string settings = scenario.settings;
+            for (std::size_t at; (at = settings.find("@PORT@")) != std::string::npos;) settings.replace(at, 6, port.name);
+            scratch.write("Skellarith.config", settings);
+        }
+        const std::string outpath = scratch.path("console.out");
+        const std::string errpath = scratch.path("console.err");
+        int in[2];
+        if (::pipe(in) != 0) throw std::runtime_error("pipe failed");
+        const auto start = Clock::now();
+        result.startedat = static_cast<long long>(std::time(nullptr));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(in[0], 0);
+            ::close(in[0]);
+            ::close(in[1]);
+            const int o = ::open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = ::open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(o, 1);
+            ::dup2(e, 2);
+            if (::chdir(scratch.dir().c_str()) != 0) ::_exit(126);
+            if (underwine()) execor127({"wine", wineexe()});
+            execor127({ANTSCAN_BIN});
+        }
+        ::close(in[0]);
+        if (!scenario.input.empty() && ::write(in[1], scenario.input.data(), scenario.input.size()) < 0) {
+            throw std::runtime_error("cannot type the input");
+        }
+        if (scenario.interruptat.empty()) {
+            ::close(in[1]);
+            in[1] = -1;
+        }
+        const auto deadline = start + std::chrono::seconds(120);
+        bool interrupted = scenario.interruptat.empty();
+        int raw = 0;
+        for (;;) {
+            const pid_t done = ::waitpid(pid, &raw, WNOHANG);
+            if (done == pid) break;
+            if (Clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &raw, 0);
+                result.err = "the run did not end within 120 s\n";
+                break;
+            }
+            if (!interrupted) {
+                const std::string sofar = foldcrlf(slurp(outpath));
+                const std::string& mark = scenario.interruptat;
+                if (sofar.size() >= mark.size() && sofar.compare(sofar.size() - mark.size(), mark.size(), mark) == 0) {
+                    std::this_thread::sleep_for(std::chrono::duration<double>(scenario.interruptdelay));
+                    ::kill(pid, SIGINT);
+                    interrupted = true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        result.endedat = static_cast<long long>(std::time(nullptr));
+        if (in[1] >= 0) ::close(in[1]);
+        result.status = statusof(raw);
+        result.out = foldcrlf(slurp(outpath));
+        result.err += foldcrlf(slurp(errpath));
+    }
+    result.wire = readwire(record);
+    ::unlink(record.c_str());
+    ::unlink(scratch.path("console.out").c_str());
+    ::unlink(scratch.path("console.err").c_str());
+    return result;
+}
+
+std::string wiretext(const std::vector<Received>& wire) {
+    std::string text;
+    for (const Received& r : wire) text += r.bytes;
+    return text;
+}
+
+}  // namespace antscan::e2e
