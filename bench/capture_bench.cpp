@@ -1,0 +1,69 @@
+// Capture throughput: 100,000 levels (about 1.5 MB) sent over a pseudo-terminal as fast as it
+// carries them. Reports how long after the last byte was written the capture finished, the CPU
+// time the capture and scaling took, and how much the process's peak memory grew.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include <sys/resource.h>
+
+#include "analyser/trace.h"
+#include "tests/ptypair.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double cpums() {
+    rusage u{};
+    ::getrusage(RUSAGE_THREAD, &u);
+    return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+long peakkib() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long points = argc > 1 ? std::atol(argv[1]) : 100000;
+    std::string reply = "data 2\r\n";
+    for (long i = 0; i < points; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%e\r\n", -40.0 - static_cast<double>(i % 600) / 10.0);
+        reply += line;
+    }
+    reply += "ch> ";
+
+    antscan::testing::PtyPair pty;
+    antscan::Link link = antscan::openlink(pty.slavename);
+    const long before = peakkib();
+    Clock::time_point firstwrite, lastwrite;
+    std::thread analyser([&] {
+        firstwrite = Clock::now();
+        pty.send(reply);
+        lastwrite = Clock::now();
+    });
+    const double cpu0 = cpums();
+    const auto valLin = antscan::capturetrace(link, points);
+    const auto valNorm = antscan::normalisetrace(valLin, 99);
+    const auto done = Clock::now();
+    const double cpu = cpums() - cpu0;
+    analyser.join();
+
+    const double transfer = std::chrono::duration<double, std::milli>(lastwrite - firstwrite).count();
+    const double after = std::chrono::duration<double, std::milli>(done - lastwrite).count();
+    std::printf("levels: %ld (%zu bytes)\n", points, reply.size());
+    std::printf("transfer: %.1f ms; capture finished %.2f ms after the last byte was written (%.1f%%)\n", transfer,
+                after, 100 * after / transfer);
+    std::printf("capture and scaling CPU: %.1f ms\n", cpu);
+    std::printf("peak memory grew by %ld KiB (the two sequences of readings: %zu KiB)\n", peakkib() - before,
+                (valLin.capacity() + valNorm.capacity()) * sizeof(double) / 1024);
+    antscan::closelink(link);
+    return valNorm.size() == static_cast<std::size_t>(points) ? 0 : 1;
+}

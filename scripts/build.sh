@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds antscan, the analyser simulator and the tests in build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh build-essential cmake libgtest-dev
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The main job: one measurement. With an analyser on /dev/ttyACM0 it is used; without one the
+# analyser simulator stands in. The run happens in scratch/, which gets its own settings file, and
+# the plot file is left there.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/build.sh" >/dev/null
+scratch="$root/scratch"
+mkdir -p "$scratch"
+cd "$scratch"
+
+port=/dev/ttyACM0
+sim=""
+if [ ! -e "$port" ]; then
+  port="$scratch/analyser"
+  "$root/build/tsasim" --link "$port" >/dev/null &
+  sim=$!
+  trap 'kill $sim 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do [ -e "$port" ] && break; sleep 0.1; done
+  echo "(No analyser on /dev/ttyACM0: the analyser simulator answers on $port.)"
+fi
+
+cat > Skellarith.config <<CONFIG
+# Settings for antscan. Edit to suit; see the README.
+[PORTS]
+TSAPORT = $port
+[TSA]
+ULTRA = False
+POINTS = 450
+NORM = 99
+ANGLES = 360
+TROT = 10
+[POLPLT]
+MYCALL = N0CALL
+PATH =
+CONFIG
+
+status=0
+"$root/build/antscan" || status=$?
+if [ $status -eq 0 ]; then
+  newest=$(ls -t -- *.PLP 2>/dev/null | head -n 1 || true)
+  [ -n "$newest" ] && echo "(The plot file is $scratch/$newest)"
+fi
+exit $status
