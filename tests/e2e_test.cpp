@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <regex>
 
 #include <sys/stat.h>
@@ -250,6 +252,67 @@ const Failure failures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(E2E, Failures, ::testing::ValuesIn(failures),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The interrupt key at each prompt and during each wait: the program ends at once, leaves no
+// temporary file and no changed plot file, and the port is free for the next run straight away.
+struct Interrupt {
+    const char* name;
+    std::vector<std::string> simargs;
+    std::vector<std::string> settings;
+    std::string input;
+    std::string at;       // pressed once the console output ends with this ...
+    double delay;         // ... and this many seconds have passed
+    bool saved;           // the plot file was complete before the key was pressed
+};
+
+void PrintTo(const Interrupt& i, std::ostream* os) { *os << i.name; }
+
+class Interrupts : public ::testing::TestWithParam<Interrupt> {};
+
+TEST_P(Interrupts, EndAtOnceAndLeaveNothingBehind) {
+    const Interrupt& i = GetParam();
+    Scratch scratch;
+    scratch.write("old.PLP", "older file\r\n");
+    const RunResult r = runscan(scratch, {.simargs = i.simargs,
+                                          .settings = settingswith(i.settings),
+                                          .input = i.input,
+                                          .interruptat = i.at,
+                                          .interruptdelay = i.delay,
+                                          .followup = "x\n"});
+    EXPECT_NE(r.status, 0);
+    if (!underwine()) {
+        EXPECT_EQ(r.status, 128 + SIGINT);
+    }
+    EXPECT_LT(std::chrono::duration<double>(r.endedafter - r.interruptedat).count(), underwine() ? 1.5 : 0.3);
+    EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), i.at.size())), i.at) << "nothing after the key";
+    EXPECT_EQ(scratch.files(), (std::vector<std::string>{"Skellarith.config", "old.PLP"}));
+    if (i.saved) {
+        EXPECT_EQ(lines(scratch.read("old.PLP")).size(), 27u);
+    } else {
+        EXPECT_EQ(scratch.read("old.PLP"), "older file\r\n");
+    }
+    // The next run opens the port at once and gets as far as checking the frequency.
+    EXPECT_NE(r.followupstatus, 0);
+    EXPECT_NE(r.followuperr.find("\"x\" is not a number"), std::string::npos) << r.followuperr;
+}
+
+const std::string toplot = "145\nold\n\n";
+
+const Interrupt interrupts[] = {
+    {"AtFrequency", {}, {}, "", "Enter operating frequency in MHz? ", 0.2, false},
+    {"DuringSetUpWait", {}, {}, "145\n", "Connect to LOW input\n", 0.8, false},
+    {"AtFileName", {}, {}, "145\n", "Enter filename to save? ", 0.2, false},
+    {"AtGoAhead", {}, {}, "145\nold\n", "commence scan ", 0.2, false},
+    {"DuringScanWait", {}, {"TROT = 3"}, toplot, "Running scan\n", 1.0, false},
+    {"DuringCapture", {"--data-delay", "3"}, {}, toplot, "Running scan\n", 2.0, false},
+    {"AtAntennaName", {}, {}, toplot, "Name of antenna? ", 0.2, false},
+    {"AtElements", {}, {}, toplot + "My Yagi\n", "How many elements? ", 0.2, false},
+    {"AtPolarisation", {}, {}, toplot + "My Yagi\n5\n", "What polarisation (H or V)? ", 0.2, false},
+    {"DuringClosingWait", {}, {}, toplot + "My Yagi\n5\nh\n", "Saved data to file old.PLP\n", 1.0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(E2E, Interrupts, ::testing::ValuesIn(interrupts),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

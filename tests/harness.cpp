@@ -188,6 +188,75 @@ std::string settingswith(const std::vector<std::string>& change) {
     return text;
 }
 
+namespace {
+
+// Runs antscan once in the scratch folder with the given typing; fills the console part of `result`.
+void runprogram(const Scratch& scratch, const std::string& input, const Scenario& scenario, RunResult& result) {
+    const std::string outpath = scratch.path("console.out");
+    const std::string errpath = scratch.path("console.err");
+    int in[2];
+    if (::pipe(in) != 0) throw std::runtime_error("pipe failed");
+    const auto start = Clock::now();
+    result.startedat = static_cast<long long>(std::time(nullptr));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(in[0], 0);
+        ::close(in[0]);
+        ::close(in[1]);
+        const int o = ::open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        if (::chdir(scratch.dir().c_str()) != 0) ::_exit(126);
+        if (underwine()) execor127({"wine", wineexe()});
+        execor127({ANTSCAN_BIN});
+    }
+    ::close(in[0]);
+    if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) {
+        throw std::runtime_error("cannot type the input");
+    }
+    // For an interrupt the input stays open, so that the program waits at its prompt.
+    if (scenario.interruptat.empty()) {
+        ::close(in[1]);
+        in[1] = -1;
+    }
+    const auto deadline = start + std::chrono::seconds(120);
+    bool interrupted = scenario.interruptat.empty();
+    int raw = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &raw, WNOHANG);
+        if (done == pid) break;
+        if (Clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &raw, 0);
+            result.err = "the run did not end within 120 s\n";
+            break;
+        }
+        if (!interrupted) {
+            const std::string sofar = foldcrlf(slurp(outpath));
+            const std::string& mark = scenario.interruptat;
+            if (sofar.size() >= mark.size() && sofar.compare(sofar.size() - mark.size(), mark.size(), mark) == 0) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(scenario.interruptdelay));
+                ::kill(pid, SIGINT);
+                interrupted = true;
+                result.interruptedat = Clock::now();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    result.endedafter = Clock::now();
+    result.seconds = std::chrono::duration<double>(result.endedafter - start).count();
+    result.endedat = static_cast<long long>(std::time(nullptr));
+    if (in[1] >= 0) ::close(in[1]);
+    result.status = statusof(raw);
+    result.out = foldcrlf(slurp(outpath));
+    result.err += foldcrlf(slurp(errpath));
+    ::unlink(outpath.c_str());
+    ::unlink(errpath.c_str());
+}
+
+}  // namespace
+
 RunResult runscan(const Scratch& scratch, const Scenario& scenario) {
     const std::string record = scratch.path("wire.log");
     RunResult result;
@@ -199,67 +268,17 @@ RunResult runscan(const Scratch& scratch, const Scenario& scenario) {
             for (std::size_t at; (at = settings.find("@PORT@")) != std::string::npos;) settings.replace(at, 6, port.name);
             scratch.write("Skellarith.config", settings);
         }
-        const std::string outpath = scratch.path("console.out");
-        const std::string errpath = scratch.path("console.err");
-        int in[2];
-        if (::pipe(in) != 0) throw std::runtime_error("pipe failed");
-        const auto start = Clock::now();
-        result.startedat = static_cast<long long>(std::time(nullptr));
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(in[0], 0);
-            ::close(in[0]);
-            ::close(in[1]);
-            const int o = ::open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = ::open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(o, 1);
-            ::dup2(e, 2);
-            if (::chdir(scratch.dir().c_str()) != 0) ::_exit(126);
-            if (underwine()) execor127({"wine", wineexe()});
-            execor127({ANTSCAN_BIN});
+        runprogram(scratch, scenario.input, scenario, result);
+        if (!scenario.followup.empty()) {
+            RunResult next;
+            runprogram(scratch, scenario.followup, Scenario{}, next);
+            result.followupstatus = next.status;
+            result.followupout = next.out;
+            result.followuperr = next.err;
         }
-        ::close(in[0]);
-        if (!scenario.input.empty() && ::write(in[1], scenario.input.data(), scenario.input.size()) < 0) {
-            throw std::runtime_error("cannot type the input");
-        }
-        if (scenario.interruptat.empty()) {
-            ::close(in[1]);
-            in[1] = -1;
-        }
-        const auto deadline = start + std::chrono::seconds(120);
-        bool interrupted = scenario.interruptat.empty();
-        int raw = 0;
-        for (;;) {
-            const pid_t done = ::waitpid(pid, &raw, WNOHANG);
-            if (done == pid) break;
-            if (Clock::now() > deadline) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &raw, 0);
-                result.err = "the run did not end within 120 s\n";
-                break;
-            }
-            if (!interrupted) {
-                const std::string sofar = foldcrlf(slurp(outpath));
-                const std::string& mark = scenario.interruptat;
-                if (sofar.size() >= mark.size() && sofar.compare(sofar.size() - mark.size(), mark.size(), mark) == 0) {
-                    std::this_thread::sleep_for(std::chrono::duration<double>(scenario.interruptdelay));
-                    ::kill(pid, SIGINT);
-                    interrupted = true;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        result.endedat = static_cast<long long>(std::time(nullptr));
-        if (in[1] >= 0) ::close(in[1]);
-        result.status = statusof(raw);
-        result.out = foldcrlf(slurp(outpath));
-        result.err += foldcrlf(slurp(errpath));
     }
     result.wire = readwire(record);
     ::unlink(record.c_str());
-    ::unlink(scratch.path("console.out").c_str());
-    ::unlink(scratch.path("console.err").c_str());
     return result;
 }
 

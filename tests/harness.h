@@ -21,6 +21,10 @@ struct RunResult {
     double seconds = 0;     // wall time of the antscan process
     long long startedat = 0, endedat = 0;  // calendar time around the run, in seconds
     std::vector<Received> wire;  // every line the analyser received, in order
+    std::chrono::steady_clock::time_point interruptedat, endedafter;
+    // The run started straight after this one on the same analyser, when asked for.
+    int followupstatus = -1;
+    std::string followupout, followuperr;
 };
 
 struct Scenario {
@@ -31,6 +35,7 @@ struct Scenario {
     // When set, the interrupt key is pressed once the console output ends with this text.
     std::string interruptat;
     double interruptdelay = 0;         // seconds to wait after that text appeared
+    std::string followup;              // when set, the typing for a second run straight after
 };
 
 class Scratch {
