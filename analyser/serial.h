@@ -11,6 +11,7 @@ namespace antscan {
 struct SerialPort {
     std::intptr_t handle = -1;  // file descriptor or HANDLE
     std::string name;           // as given, for messages
+    int readtimeoutms = -1;     // the read time-out the port is set to, where the platform keeps one
 };
 
 // Opens the port raw at 9600 8N1 without flow control, taking it for this program alone.

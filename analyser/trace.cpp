@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "analyser/power10.h"
 #include "analyser/readreal.h"
 #include "run/console.h"
 
@@ -12,7 +13,7 @@ namespace antscan {
 
 double leveltomillivolts(double level) {
     const double q = level / 20;
-    const double p = std::pow(10.0, q);
+    const double p = power10(q);
     return 224 * p;
 }
 

@@ -52,7 +52,7 @@ std::string plotfilename(const ScanSettings& settings, const std::string& testna
 }
 
 void writeplotfile(const ScanSettings& settings, const std::string& testname, const std::vector<double>& valNorm) {
-    PlotWriter out{savebegin(tosystemtext(plotfilename(settings, testname))), {}};
+    PlotWriter out{savebegin(plotfilename(settings, testname)), {}};
     try {
         const bool half = settings.Ang == "180";
         out.filewrite(std::to_string(settings.Npoints - 1));

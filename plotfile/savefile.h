@@ -10,7 +10,7 @@ namespace antscan {
 
 struct SaveFile {
     std::intptr_t handle = -1;
-    std::string target;    // the name the file gets when complete (system text)
+    std::string target;    // the name the file gets when complete (UTF-8)
     std::string temppath;  // where it is written until then, in the same folder
 };
 

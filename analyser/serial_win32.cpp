@@ -1,0 +1,121 @@
+// Serial port on Windows.
+#include <stdexcept>
+
+#include "analyser/serial.h"
+#include "run/win32.h"
+
+namespace antscan {
+namespace {
+
+HANDLE handleof(const SerialPort& port) { return reinterpret_cast<HANDLE>(port.handle); }
+
+[[noreturn]] void gone(const SerialPort& port, const std::string& what) {
+    throw std::runtime_error("the analyser on port " + port.name + " is no longer reachable (" + what +
+                             "); check its cable and start the run again");
+}
+
+// A read that returned nothing may mean a device that has gone: Windows (and Wine) can keep
+// returning zero bytes from a vanished port without failing, so ask the port how it is.
+void checkalive(const SerialPort& port) {
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(handleof(port), &errors, &status)) {
+        gone(port, windowserror(GetLastError()));
+    }
+    DWORD modem = 0;
+    if (!GetCommModemStatus(handleof(port), &modem)) gone(port, windowserror(GetLastError()));
+}
+
+}  // namespace
+
+SerialPort serialopen(const std::string& name) {
+    SerialPort port;
+    port.name = name;
+    // The \\.\ prefix lets COM10 and above open; a name that has it already is used as it is.
+    const std::string path = name.rfind("\\\\.\\", 0) == 0 ? name : "\\\\.\\" + name;
+    // No sharing: a port held by another program fails to open with "access denied".
+    const HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION) {
+            throw std::runtime_error("cannot open port " + name + ": it is in use by another program");
+        }
+        throw std::runtime_error("cannot open port " + name + ": " + windowserror(err));
+    }
+    auto failopen = [&](const std::string& why) {
+        const std::string text = why + ": " + windowserror(GetLastError());
+        CloseHandle(h);
+        throw std::runtime_error("cannot open port " + name + ": " + text);
+    };
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(h, &dcb)) failopen("it is not a serial port");
+    dcb.BaudRate = CBR_9600;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.fBinary = TRUE;
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fErrorChar = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fAbortOnError = FALSE;
+    if (!SetCommState(h, &dcb)) failopen("cannot set 9600 8N1");
+    port.handle = reinterpret_cast<std::intptr_t>(h);
+    return port;
+}
+
+void serialwrite(SerialPort& port, const char* data, std::size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD chunk = size > 65536 ? 65536 : static_cast<DWORD>(size);
+        if (!WriteFile(handleof(port), data, chunk, &written, nullptr)) {
+            gone(port, "write failed: " + windowserror(GetLastError()));
+        }
+        if (written == 0) checkalive(port);
+        data += written;
+        size -= written;
+    }
+}
+
+std::size_t serialread(SerialPort& port, char* buffer, std::size_t capacity, int timeoutms) {
+    // Return at once with whatever is waiting; otherwise wait up to the time-out for the first byte.
+    if (port.readtimeoutms != timeoutms) {
+        COMMTIMEOUTS t{};
+        t.ReadIntervalTimeout = MAXDWORD;
+        t.ReadTotalTimeoutMultiplier = MAXDWORD;
+        t.ReadTotalTimeoutConstant = static_cast<DWORD>(timeoutms);
+        if (!SetCommTimeouts(handleof(port), &t)) gone(port, windowserror(GetLastError()));
+        port.readtimeoutms = timeoutms;
+    }
+    const ULONGLONG start = GetTickCount64();
+    DWORD got = 0;
+    if (!ReadFile(handleof(port), buffer, static_cast<DWORD>(capacity), &got, nullptr)) {
+        gone(port, "read failed: " + windowserror(GetLastError()));
+    }
+    if (got == 0) {
+        checkalive(port);
+        // A read that came back empty long before its time-out is a line that has gone dead.
+        if (GetTickCount64() - start + 20 < static_cast<ULONGLONG>(timeoutms)) gone(port, "the line hung up");
+    }
+    return got;
+}
+
+void serialdrain(SerialPort& port) {
+    if (!FlushFileBuffers(handleof(port))) gone(port, "drain failed: " + windowserror(GetLastError()));
+}
+
+void serialclose(SerialPort& port) {
+    if (port.handle != -1) {
+        CloseHandle(handleof(port));
+        port.handle = -1;
+    }
+}
+
+}  // namespace antscan

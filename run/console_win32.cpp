@@ -1,0 +1,145 @@
+// Console, text encodings and the interrupt key on Windows. Text inside the program is UTF-8; the
+// settings file and the plot file use the ANSI code page, the console its own wide-character calls.
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include <io.h>
+
+#include "run/console.h"
+#include "run/win32.h"
+
+namespace antscan {
+namespace {
+
+wchar_t guarded[32768];
+std::atomic<bool> haveguarded{false};
+
+BOOL WINAPI oninterrupt(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+        if (haveguarded.load()) DeleteFileW(guarded);
+        ExitProcess(128 + 2);
+    }
+    return FALSE;
+}
+
+HANDLE stdinhandle() { return GetStdHandle(STD_INPUT_HANDLE); }
+
+bool isconsole(HANDLE h) {
+    DWORD mode;
+    return GetConsoleMode(h, &mode) != 0;
+}
+
+std::string codepage(std::wstring_view wide, UINT page) {
+    if (wide.empty()) return {};
+    // No "best fit" look-alikes: a character the code page lacks becomes the default "?".
+    const DWORD flags = page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int size = static_cast<int>(wide.size());
+    const int n = WideCharToMultiByte(page, flags, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(page, flags, wide.data(), size, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring fromcodepage(std::string_view text, UINT page) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(page, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+}  // namespace
+
+std::wstring widen(std::string_view utf8) { return fromcodepage(utf8, CP_UTF8); }
+
+std::string narrow(std::wstring_view wide) { return codepage(wide, CP_UTF8); }
+
+std::string windowserror(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = n && text ? std::wstring(text, n) : L"error " + std::to_wstring(code);
+    if (text) LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.')) {
+        message.pop_back();
+    }
+    return narrow(message);
+}
+
+void installinterrupthandler() { SetConsoleCtrlHandler(oninterrupt, TRUE); }
+
+void guardfile(const std::string& path) {
+    haveguarded.store(false);
+    const std::wstring wide = widen(path);
+    if (wide.empty() || wide.size() >= sizeof guarded / sizeof guarded[0]) return;
+    std::memcpy(guarded, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+    haveguarded.store(true);
+}
+
+bool readconsoleline(std::string& line) {
+    line.clear();
+    const HANDLE in = stdinhandle();
+    if (isconsole(in)) {
+        // Typed text arrives as wide characters, whatever the console's code page.
+        std::wstring wide;
+        for (;;) {
+            wchar_t buf[256];
+            DWORD got = 0;
+            if (!ReadConsoleW(in, buf, 256, &got, nullptr)) return false;
+            if (got == 0) break;
+            // Ctrl+Z at the start of a line is the console's end of input.
+            if (wide.empty() && buf[0] == 0x1A) return false;
+            wide.append(buf, got);
+            if (wide.back() == L'\n') break;
+        }
+        if (wide.empty()) return false;
+        if (!wide.empty() && wide.back() == L'\n') wide.pop_back();
+        if (!wide.empty() && wide.back() == L'\r') wide.pop_back();
+        line = narrow(wide);
+        return true;
+    }
+    // Redirected input is text in the ANSI code page.
+    std::string raw;
+    bool any = false;
+    for (;;) {
+        char c;
+        DWORD got = 0;
+        if (!ReadFile(in, &c, 1, &got, nullptr) || got == 0) break;
+        any = true;
+        if (c == '\n') break;
+        raw += c;
+    }
+    if (!any) return false;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    line = fromsystemtext(raw);
+    return true;
+}
+
+void writeconsole(std::string_view text) {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    std::string crlf;
+    for (const char c : text) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    if (isconsole(out)) {
+        const std::wstring wide = widen(crlf);
+        DWORD written;
+        WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    const std::string bytes = tosystemtext(crlf);
+    DWORD written;
+    WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+std::string tosystemtext(std::string_view utf8) {
+    // Characters the code page cannot hold become "?".
+    return codepage(widen(utf8), CP_ACP);
+}
+
+std::string fromsystemtext(std::string_view text) { return narrow(fromcodepage(text, CP_ACP)); }
+
+}  // namespace antscan

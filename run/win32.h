@@ -1,0 +1,16 @@
+// Helpers shared by the Windows platform files (console_win32.cpp holds them).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <windows.h>
+
+namespace antscan {
+
+std::wstring widen(std::string_view utf8);
+std::string narrow(std::wstring_view wide);
+// The system's text for an error code from GetLastError().
+std::string windowserror(DWORD code);
+
+}  // namespace antscan
