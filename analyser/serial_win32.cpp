@@ -22,8 +22,6 @@ void checkalive(const SerialPort& port) {
     if (!ClearCommError(handleof(port), &errors, &status)) {
         gone(port, windowserror(GetLastError()));
     }
-    DWORD modem = 0;
-    if (!GetCommModemStatus(handleof(port), &modem)) gone(port, windowserror(GetLastError()));
 }
 
 }  // namespace
@@ -85,26 +83,41 @@ void serialwrite(SerialPort& port, const char* data, std::size_t size) {
 }
 
 std::size_t serialread(SerialPort& port, char* buffer, std::size_t capacity, int timeoutms) {
-    // Return at once with whatever is waiting; otherwise wait up to the time-out for the first byte.
+    const HANDLE h = handleof(port);
+    // Bytes already waiting are taken at once, as many as there are: a read that asks for no more
+    // than is queued returns without waiting for its time-out.
+    auto queued = [&]() -> DWORD {
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (!ClearCommError(h, &errors, &status)) gone(port, windowserror(GetLastError()));
+        return status.cbInQue;
+    };
+    auto take = [&](char* into, DWORD want) -> DWORD {
+        DWORD got = 0;
+        if (!ReadFile(h, into, want, &got, nullptr)) gone(port, "read failed: " + windowserror(GetLastError()));
+        return got;
+    };
+    const DWORD room = capacity > 65536 ? 65536 : static_cast<DWORD>(capacity);
+    DWORD waiting = queued();
+    if (waiting > 0) return take(buffer, waiting < room ? waiting : room);
+
+    // Nothing waiting: wait for one byte, at most the time-out, then take whatever followed it.
     if (port.readtimeoutms != timeoutms) {
         COMMTIMEOUTS t{};
-        t.ReadIntervalTimeout = MAXDWORD;
-        t.ReadTotalTimeoutMultiplier = MAXDWORD;
         t.ReadTotalTimeoutConstant = static_cast<DWORD>(timeoutms);
-        if (!SetCommTimeouts(handleof(port), &t)) gone(port, windowserror(GetLastError()));
+        if (!SetCommTimeouts(h, &t)) gone(port, windowserror(GetLastError()));
         port.readtimeoutms = timeoutms;
     }
     const ULONGLONG start = GetTickCount64();
-    DWORD got = 0;
-    if (!ReadFile(handleof(port), buffer, static_cast<DWORD>(capacity), &got, nullptr)) {
-        gone(port, "read failed: " + windowserror(GetLastError()));
-    }
-    if (got == 0) {
+    if (take(buffer, 1) == 0) {
         checkalive(port);
-        // A read that came back empty long before its time-out is a line that has gone dead.
+        // An empty read long before its time-out is a line that has gone dead.
         if (GetTickCount64() - start + 20 < static_cast<ULONGLONG>(timeoutms)) gone(port, "the line hung up");
+        return 0;
     }
-    return got;
+    waiting = queued();
+    if (waiting == 0 || room == 1) return 1;
+    return 1 + take(buffer + 1, waiting < room - 1 ? waiting : room - 1);
 }
 
 void serialdrain(SerialPort& port) {

@@ -70,7 +70,11 @@ void writeplotfile(const ScanSettings& settings, const std::string& testname, co
         out.filewrite(localtimestamp());
         const std::string elements = out.ask("How many elements? ");
         const std::size_t width = countcharacters(elements);
-        out.filewrite("\"" + std::string(width < 9 ? 9 - width : 0, ' ') + elements + "\"");
+        std::string field = "\"";
+        field.append(width < 9 ? 9 - width : 0, ' ');
+        field += elements;
+        field += '"';
+        out.filewrite(field);
         const std::string polarisation = out.ask("What polarisation (H or V)? ");
         out.filewrite(polarisation == "H" || polarisation == "h" ? "\"Horizontal\"" : "\"Vertical\"");
         out.filewrite(half ? "\"180 plot\"" : "\"Not 180 plot\"");

@@ -111,7 +111,8 @@ TEST_P(Runs, CompleteWithTheirOwnCommandsAndFile) {
     const Variant& v = GetParam();
     Scratch scratch;
     ::mkdir(scratch.path("plots").c_str(), 0755);
-    const RunResult r = runscan(scratch, {.simargs = v.simargs, .settings = settingswith(v.settings), .input = v.input});
+    const RunResult r =
+        runscan(scratch, {.simargs = v.simargs, .settings = settingswith(v.settings), .input = systemtext(v.input)});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(wiretext(r.wire), v.wire);
@@ -123,7 +124,9 @@ TEST_P(Runs, CompleteWithTheirOwnCommandsAndFile) {
     const std::string file = scratch.read(v.path);
     const std::vector<std::string> got = lines(file);
     ASSERT_EQ(got.size(), 27u) << file;
-    for (const auto& [line, text] : v.filelines) EXPECT_EQ(got[static_cast<std::size_t>(line - 1)], text) << "line " << line;
+    for (const auto& [line, text] : v.filelines) {
+        EXPECT_EQ(got[static_cast<std::size_t>(line - 1)], systemtext(text)) << "line " << line;
+    }
     if (v.sameasgolden) {
         const std::vector<std::string> golden = lines(readfile(EXPECTED_DIR "/yagi5.PLP"));
         for (int i = 0; i < 14; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)], golden[static_cast<std::size_t>(i)]) << "line " << i + 1;

@@ -25,6 +25,11 @@ using Clock = std::chrono::steady_clock;
 
 const char* wineexe() { return std::getenv("ANTSCAN_E2E_WINE"); }
 
+const char* wineprefix() {
+    const char* prefix = std::getenv("WINEPREFIX");
+    return prefix && *prefix ? prefix : ANTSCAN_WINEPREFIX;
+}
+
 std::string foldcrlf(std::string text) {
     std::string out;
     out.reserve(text.size());
@@ -97,8 +102,7 @@ struct ComPort {
             name = device;
             return;
         }
-        const char* prefix = std::getenv("WINEPREFIX");
-        if (!prefix) throw std::runtime_error("WINEPREFIX is not set");
+        const char* prefix = wineprefix();
         // Parallel tests each take a free COM number; symlink() fails on one in use.
         for (int n = 10 + static_cast<int>(::getpid() % 200);; ++n) {
             link = std::string(prefix) + "/dosdevices/com" + std::to_string(n);
@@ -190,10 +194,27 @@ std::string settingswith(const std::vector<std::string>& change) {
 
 namespace {
 
+// Wine's server outlives the programs it serves and keeps the streams of the first one: it starts
+// here, detached, so that no test's console capture waits for it or receives its output.
+void startwineserver() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::setenv("WINEPREFIX", wineprefix(), 1);
+        execor127({"wineserver", "-p"});
+    }
+    int raw;
+    ::waitpid(pid, &raw, 0);
+}
+
 // Runs antscan once in the scratch folder with the given typing; fills the console part of `result`.
 void runprogram(const Scratch& scratch, const std::string& input, const Scenario& scenario, RunResult& result) {
     const std::string outpath = scratch.path("console.out");
     const std::string errpath = scratch.path("console.err");
+    if (underwine()) startwineserver();
     int in[2];
     if (::pipe(in) != 0) throw std::runtime_error("pipe failed");
     const auto start = Clock::now();
@@ -208,7 +229,14 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
         ::dup2(o, 1);
         ::dup2(e, 2);
         if (::chdir(scratch.dir().c_str()) != 0) ::_exit(126);
-        if (underwine()) execor127({"wine", wineexe()});
+        if (underwine()) {
+            // Headless and quiet: no display, no debug chatter, no .NET or HTML engines.
+            ::unsetenv("DISPLAY");
+            ::setenv("WINEPREFIX", wineprefix(), 1);
+            ::setenv("WINEDEBUG", "-all", 1);
+            ::setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=", 1);
+            execor127({"wine", wineexe()});
+        }
         execor127({ANTSCAN_BIN});
     }
     ::close(in[0]);
@@ -280,6 +308,21 @@ RunResult runscan(const Scratch& scratch, const Scenario& scenario) {
     result.wire = readwire(record);
     ::unlink(record.c_str());
     return result;
+}
+
+std::string systemtext(const std::string& utf8) {
+    if (!underwine()) return utf8;
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+            // U+00A0 to U+00FF: the same code in Windows-1252.
+            out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 std::string wiretext(const std::vector<Received>& wire) {

@@ -68,6 +68,10 @@ bool stampedduring(const std::string& stamp, const RunResult& r);
 // True when the target is antscan.exe under Wine (console output then ends lines with CR LF).
 bool underwine();
 
+// Text as the system under test types and files it: under Wine the ANSI code page (Western
+// European, for the characters the tests use), elsewhere UTF-8 unchanged.
+std::string systemtext(const std::string& utf8);
+
 // The byte text of the commands received, one per line, for readable comparisons.
 std::string wiretext(const std::vector<Received>& wire);
 
