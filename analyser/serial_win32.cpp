@@ -111,8 +111,10 @@ std::size_t serialread(SerialPort& port, char* buffer, std::size_t capacity, int
     const ULONGLONG start = GetTickCount64();
     if (take(buffer, 1) == 0) {
         checkalive(port);
-        // An empty read long before its time-out is a line that has gone dead.
-        if (GetTickCount64() - start + 20 < static_cast<ULONGLONG>(timeoutms)) gone(port, "the line hung up");
+        // A read that came back empty before its time-out (a driver that does not wait) must not
+        // turn the caller's loop into a spin: sit out the rest of the time-out.
+        const ULONGLONG spent = GetTickCount64() - start;
+        if (spent < static_cast<ULONGLONG>(timeoutms)) Sleep(static_cast<DWORD>(static_cast<ULONGLONG>(timeoutms) - spent));
         return 0;
     }
     waiting = queued();

@@ -1,44 +1,69 @@
 #!/usr/bin/env bash
 # Times whole runs against the analyser simulator and reports what antscan adds beyond the waits
 # it is asked for (2 s set-up, TROT s scan, 5 s closing pause), and the CPU time it uses.
-# Usage: bash bench/run_bench.sh [build-dir] [runs]
+# Usage: bash bench/run_bench.sh [build-dir] [runs] [antscan.exe to run under Wine instead]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 runs="${2:-5}"
+exe="${3:-}"
 work="$(mktemp -d)"
-trap 'kill $sim 2>/dev/null || true; rm -rf "$work"' EXIT
+sim=""
+trap '[ -n "$sim" ] && kill $sim 2>/dev/null; [ -n "$exe" ] && rm -f "$WINEPREFIX/dosdevices/com77"; rm -rf "$work"' EXIT
 
 "$build/tsasim" --link "$work/tty" >/dev/null &
 sim=$!
 for _ in $(seq 50); do [ -e "$work/tty" ] && break; sleep 0.1; done
 
+port="$work/tty"
+program=("$build/antscan")
+if [ -n "$exe" ]; then
+  export WINEPREFIX="${WINEPREFIX:-$build/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+  unset DISPLAY
+  ln -sf "$(readlink -f "$work/tty")" "$WINEPREFIX/dosdevices/com77"
+  port=COM77
+  program=(wine "$(readlink -f "$exe")")
+fi
+
 settings() {
   printf '[PORTS]\nTSAPORT = %s\n[TSA]\nULTRA = False\nPOINTS = %s\nNORM = 99\nANGLES = 360\nTROT = %s\n[POLPLT]\nMYCALL = N0CALL\nPATH =\n' \
-    "$work/tty" "$1" "$2" > "$work/Skellarith.config"
+    "$port" "$1" "$2" > "$work/Skellarith.config"
 }
 
-measure() {  # points trot -> prints "wall_ms cpu_ms"
+measure() {  # points trot [waits] -> prints "wall_ms_beyond_waits cpu_ms"
+  local waits="${3:-$((7 + $2))}"
   settings "$1" "$2"
   local start end cpu
   start=$(date +%s%N)
-  cpu=$( { cd "$work" && TIMEFORMAT='%U %S'; time (printf '145\nb\n\nA\n5\nh\n' | "$build/antscan" >/dev/null 2>"$work/err"); } 2>&1 ) ||
-    { echo "antscan failed: $(cat "$work/err")" >&2; exit 1; }
+  cpu=$( { cd "$work" && TIMEFORMAT='%U %S'; time (printf '145\nb\n\nA\n5\nh\n' | "${program[@]}" >/dev/null 2>"$work/err"); } 2>&1 ) ||
+    { [ "$waits" = 0 ] || { echo "antscan failed: $(cat "$work/err")" >&2; exit 1; }; }
   end=$(date +%s%N)
-  awk -v s="$start" -v e="$end" -v c="$cpu" -v trot="$2" 'BEGIN {
-      split(c, u, " "); printf "%.1f %.1f\n", (e - s) / 1e6 - (7 + trot) * 1000, (u[1] + u[2]) * 1000 }'
+  awk -v s="$start" -v e="$end" -v c="$cpu" -v w="$waits" 'BEGIN {
+      split(c, u, " "); printf "%.1f %.1f\n", (e - s) / 1e6 - w * 1000, (u[1] + u[2]) * 1000 }'
+}
+
+worst() {  # points trot [waits] -> worst wall and worst CPU over the runs
+  local ww=0 wc=0 line
+  for _ in $(seq "$runs"); do
+    line=$(measure "$@")
+    ww=$(awk -v a="$ww" -v b="${line% *}" 'BEGIN { print (b > a) ? b : a }')
+    wc=$(awk -v a="$wc" -v b="${line#* }" 'BEGIN { print (b > a) ? b : a }')
+  done
+  echo "$ww $wc"
 }
 
 report() {  # label points trot
-  local worst_wall=0 worst_cpu=0 line
-  for _ in $(seq "$runs"); do
-    line=$(measure "$2" "$3")
-    worst_wall=$(awk -v a="$worst_wall" -v b="${line% *}" 'BEGIN { print (b > a) ? b : a }')
-    worst_cpu=$(awk -v a="$worst_cpu" -v b="${line#* }" 'BEGIN { print (b > a) ? b : a }')
-  done
-  printf '%-44s worst of %d: %7.1f ms beyond the waits, %6.1f ms CPU\n' "$1" "$runs" "$worst_wall" "$worst_cpu"
+  local r
+  r=$(worst "$2" "$3")
+  printf '%-40s worst of %d: %7.1f ms beyond the waits, %6.1f ms CPU\n' "$1" "$runs" "${r% *}" "${r#* }"
 }
 
-report "450 points, TROT 1 (echoing analyser)" 450 1
-report "450 points, TROT 5" 450 5
+if [ -n "$exe" ]; then
+  # What starting a Windows program costs under Wine: a run that stops at once (no settings file).
+  mv "$work/Skellarith.config" "$work/saved" 2>/dev/null || true
+  r=$(worst 0 0 0)
+  printf '%-40s worst of %d: %7.1f ms\n' "Wine start-up and exit of antscan.exe" "$runs" "${r% *}"
+fi
+report "450 points, TROT 1" 450 1
+report "450 points, TROT 6" 450 6
 report "100000 points, TROT 1" 100000 1
