@@ -30,19 +30,19 @@ settings() {
     "$port" "$1" "$2" > "$work/Skellarith.config"
 }
 
-measure() {  # points trot [waits] -> prints "wall_ms_beyond_waits cpu_ms"
-  local waits="${3:-$((7 + $2))}"
+measure() {  # points trot -> prints "wall_ms_beyond_waits cpu_ms"
+  local waits=$((7 + $2))
   settings "$1" "$2"
   local start end cpu
   start=$(date +%s%N)
   cpu=$( { cd "$work" && TIMEFORMAT='%U %S'; time (printf '145\nb\n\nA\n5\nh\n' | "${program[@]}" >/dev/null 2>"$work/err"); } 2>&1 ) ||
-    { [ "$waits" = 0 ] || { echo "antscan failed: $(cat "$work/err")" >&2; exit 1; }; }
+    { echo "antscan failed: $(cat "$work/err")" >&2; exit 1; }
   end=$(date +%s%N)
   awk -v s="$start" -v e="$end" -v c="$cpu" -v w="$waits" 'BEGIN {
       split(c, u, " "); printf "%.1f %.1f\n", (e - s) / 1e6 - w * 1000, (u[1] + u[2]) * 1000 }'
 }
 
-worst() {  # points trot [waits] -> worst wall and worst CPU over the runs
+worst() {  # points trot -> worst wall and worst CPU over the runs
   local ww=0 wc=0 line
   for _ in $(seq "$runs"); do
     line=$(measure "$@")
@@ -58,12 +58,19 @@ report() {  # label points trot
   printf '%-40s worst of %d: %7.1f ms beyond the waits, %6.1f ms CPU\n' "$1" "$runs" "${r% *}" "${r#* }"
 }
 
-if [ -n "$exe" ]; then
-  # What starting a Windows program costs under Wine: a run that stops at once (no settings file).
-  mv "$work/Skellarith.config" "$work/saved" 2>/dev/null || true
-  r=$(worst 0 0 0)
-  printf '%-40s worst of %d: %7.1f ms\n' "Wine start-up and exit of antscan.exe" "$runs" "${r% *}"
-fi
 report "450 points, TROT 1" 450 1
 report "450 points, TROT 6" 450 6
 report "100000 points, TROT 1" 100000 1
+
+# CPU used while waiting: the program's own CPU ticks (10 ms each) over 6 s of the scan wait.
+settings 450 8
+printf '145\nb\n\nA\n5\nh\n' > "$work/typing"
+cd "$work"
+"${program[@]}" <"$work/typing" >/dev/null 2>&1 &
+pid=$!
+sleep 3
+t0=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+sleep 6
+t1=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+printf '%-40s %d ticks of 10 ms over 6 s\n' "CPU during the scan wait" "$((t1 - t0))"
+while kill -0 "$pid" 2>/dev/null; do sleep 0.5; done
