@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <chrono>
 #include <csignal>
 #include <regex>
@@ -101,6 +102,7 @@ struct Variant {
     std::string path;       // where the plot file lands, inside the scratch folder
     std::vector<std::pair<int, std::string>> filelines;  // (line number, text) to check
     bool sameasgolden;      // the readings match the typical run's
+    long maxrssmib = 0;     // when set, the program's peak memory stays below this
 };
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
@@ -126,6 +128,10 @@ TEST_P(Runs, CompleteWithTheirOwnCommandsAndFile) {
     ASSERT_EQ(got.size(), 27u) << file;
     for (const auto& [line, text] : v.filelines) {
         EXPECT_EQ(got[static_cast<std::size_t>(line - 1)], systemtext(text)) << "line " << line;
+    }
+    if (v.maxrssmib > 0) {
+        EXPECT_LT(r.maxrsskib, v.maxrssmib * 1024);
+        RecordProperty("maxrsskib", std::to_string(r.maxrsskib));
     }
     if (v.sameasgolden) {
         const std::vector<std::string> golden = lines(readfile(EXPECTED_DIR "/yagi5.PLP"));
@@ -164,6 +170,9 @@ const Variant variants[] = {
     {"AnswersKeptAsTyped", {}, {}, "145\nyagi5\n\n  Quad f\xc3\xbcr 2m  \n123456789012\nH \n", typicalwire,
      "Connect to LOW input\n", "yagi5.PLP", "yagi5.PLP",
      {{20, "  Quad f\xc3\xbcr 2m  "}, {25, "\"123456789012\""}, {26, "\"Vertical\""}}, true},
+    // 30 s of bytes without a line end at full speed before the levels: passed over, memory bounded.
+    {"ThirtySecondFloodWithoutLineEnds", {"--flood", "30"}, {}, typical, typicalwire, "Connect to LOW input\n",
+     "yagi5.PLP", "yagi5.PLP", {}, true, 64},
     {"PathPrefixIsGluedToTheName", {}, {"PATH = plots/", "MYCALL = DL1ABC/p", "NORM = -30"}, typical, typicalwire,
      "Connect to LOW input\n", "yagi5.PLP", "plots/yagi5.PLP", {{23, "DL1ABC/p"}}, false},
 };
@@ -183,6 +192,9 @@ struct Failure {
     std::string errhas;      // the error message holds this
     std::string wire;        // every command received
     double minseconds, maxseconds;
+    bool unprivileged = false;  // run as an ordinary user (a folder root could write anyway)
+    long filesizelimit = -1;
+    bool lockedfolder = false;  // a folder "locked" that the user may not write
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
@@ -191,12 +203,18 @@ class Failures : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(Failures, EndAtTheirStepWithAClearMessage) {
     const Failure& f = GetParam();
+    if (underwine() && (f.unprivileged || f.filesizelimit >= 0)) {
+        GTEST_SKIP() << "Wine runs only as the owner of its prefix and has its own file-size handling";
+    }
     Scratch scratch;
     scratch.write("old.PLP", "older file\r\n");
+    if (f.lockedfolder) ::mkdir(scratch.path("locked").c_str(), 0555);
     const RunResult r = runscan(scratch, {.simargs = f.simargs,
                                           .settings = settingswith(f.settings),
                                           .writesettings = !f.nosettings,
-                                          .input = f.input});
+                                          .input = f.input,
+                                          .unprivileged = f.unprivileged,
+                                          .filesizelimit = f.filesizelimit});
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find(f.errhas), std::string::npos) << r.err;
@@ -215,6 +233,10 @@ TEST_P(Failures, EndAtTheirStepWithAClearMessage) {
     // No plot file, no temporary file, and the older file untouched.
     std::vector<std::string> expected = {"Skellarith.config", "old.PLP"};
     if (f.nosettings) expected = {"old.PLP"};
+    if (f.lockedfolder) {
+        expected.push_back("locked");
+        EXPECT_TRUE(std::filesystem::is_empty(scratch.path("locked")));
+    }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(scratch.files(), expected);
     EXPECT_EQ(scratch.read("old.PLP"), "older file\r\n");
@@ -252,6 +274,20 @@ const Failure failures[] = {
      "7 of 12 readings", typicalwire, 8, 8.6},
     {"SilentAnalyser", {"--silent"}, {}, false, typical, "commence scan Running scan\n", "0 of 12 readings",
      typicalwire, 8.8, 9.6},
+    {"AnalyserGoneDuringSetUp", {"--disconnect-on", "rbw 10"}, {}, false, typical,
+     "Enter operating frequency in MHz? Connect to LOW input\n", "no longer reachable",
+     "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\n", 0, 1},
+    {"AnalyserGoneDuringScanWait", {"--disconnect-on", "resume", "--disconnect-delay", "0.3"}, {}, false, typical,
+     "commence scan Running scan\n", "no longer reachable", uptoscan + "resume\r\n", 3, 3.6},
+    {"AnalyserSendsRandomBytes", {"--random-bytes", "20000", "--seed", "3"}, {}, false, typical,
+     "commence scan Running scan\n", "readings; no plot file was written", typicalwire, 8, 9},
+    {"FolderTheUserMayNotWrite", {}, {"PATH = locked/"}, false, typical, "Read all 12 values\n",
+     "cannot create the plot file locked/yagi5.PLP", typicalwire, 3, 3.5, true, -1, true},
+    // The limit leaves room for the console transcript (a file here) but not for 100 readings.
+    {"FileSizeLimitReachedWhileWriting", {}, {"POINTS = 100"}, false, "145\nold\n\nMy Yagi\n5\nh\n",
+     "Read all 100 values\n", "cannot write the plot file old.PLP",
+     "mode low input\r\nsweep cw 145M 100\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n",
+     3, 3.5, false, 1000},
 };
 
 INSTANTIATE_TEST_SUITE_P(E2E, Failures, ::testing::ValuesIn(failures),

@@ -13,7 +13,11 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,6 +233,17 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
         ::dup2(o, 1);
         ::dup2(e, 2);
         if (::chdir(scratch.dir().c_str()) != 0) ::_exit(126);
+        if (scenario.filesizelimit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(scenario.filesizelimit), static_cast<rlim_t>(scenario.filesizelimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (scenario.unprivileged && ::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+                ::setuid(nobody->pw_uid) != 0) {
+                ::_exit(125);
+            }
+        }
         if (underwine()) {
             // Headless and quiet: no display, no debug chatter, no .NET or HTML engines.
             ::unsetenv("DISPLAY");
@@ -248,16 +263,18 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
         ::close(in[1]);
         in[1] = -1;
     }
-    const auto deadline = start + std::chrono::seconds(120);
+    const auto deadline = start + std::chrono::seconds(180);
     bool interrupted = scenario.interruptat.empty();
     int raw = 0;
     for (;;) {
-        const pid_t done = ::waitpid(pid, &raw, WNOHANG);
+        rusage usage{};
+        const pid_t done = ::wait4(pid, &raw, WNOHANG, &usage);
+        if (done == pid) result.maxrsskib = usage.ru_maxrss;
         if (done == pid) break;
         if (Clock::now() > deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &raw, 0);
-            result.err = "the run did not end within 120 s\n";
+            result.err = "the run did not end within 180 s\n";
             break;
         }
         if (!interrupted) {
@@ -291,6 +308,11 @@ RunResult runscan(const Scratch& scratch, const Scenario& scenario) {
     {
         Simulator sim(scenario.simargs, record);
         ComPort port(sim.device);
+        if (scenario.unprivileged) {
+            // The other user needs the line and the folder; the folder's own modes stay the test's.
+            ::chmod(sim.device.c_str(), 0666);
+            ::chmod(scratch.dir().c_str(), 0755);
+        }
         if (scenario.writesettings) {
             std::string settings = scenario.settings;
             for (std::size_t at; (at = settings.find("@PORT@")) != std::string::npos;) settings.replace(at, 6, port.name);

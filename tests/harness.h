@@ -22,6 +22,7 @@ struct RunResult {
     long long startedat = 0, endedat = 0;  // calendar time around the run, in seconds
     std::vector<Received> wire;  // every line the analyser received, in order
     std::chrono::steady_clock::time_point interruptedat, endedafter;
+    long maxrsskib = 0;          // the program's peak memory
     // The run started straight after this one on the same analyser, when asked for.
     int followupstatus = -1;
     std::string followupout, followuperr;
@@ -36,6 +37,8 @@ struct Scenario {
     std::string interruptat;
     double interruptdelay = 0;         // seconds to wait after that text appeared
     std::string followup;              // when set, the typing for a second run straight after
+    bool unprivileged = false;         // run as the user "nobody" when the tests run as root
+    long filesizelimit = -1;           // bytes any file the program writes may hold
 };
 
 class Scratch {
