@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the Linux build's unit and end-to-end tests, then the
-# Windows build's unit tests and the same end-to-end tests against antscan.exe, under Wine.
+# Builds everything and runs every test:
+#   1. the Linux build's unit and end-to-end tests, and the same end-to-end tests against the
+#      Windows build (antscan.exe) under Wine, with the Windows unit tests;
+#   2. every unit and end-to-end test again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. each fuzz target for FUZZ_SECONDS (default 60) under the same sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash scripts/deps.sh build-essential cmake libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64
+fuzzseconds="${FUZZ_SECONDS:-60}"
+bash scripts/deps.sh build-essential cmake libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64 \
+  clang libclang-rt-14-dev
 
 bash scripts/build-windows.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANTSCAN_WINE_EXE="$root/build-win/antscan.exe" >/dev/null
 cmake --build build -j "$(nproc)"
+
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$sanitize" >/dev/null
+cmake --build build-asan -j "$(nproc)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANTSCAN_FUZZ=ON -DANTSCAN_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j "$(nproc)"
 
 # Wine runs console programs headless; its server starts once, detached from every output.
 export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
@@ -28,3 +39,20 @@ wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 # End-to-end runs mostly wait, so many run at once.
 ctest --test-dir build-win --output-on-failure -j 4
 ctest --test-dir build --output-on-failure -j 16
+ctest --test-dir build-asan --output-on-failure -j 16
+
+# A crash, a sanitizer report or a leak ends a fuzz run with a non-zero status.
+for target in settings readreal capture; do
+  work="build-fuzz/corpus-$target"
+  mkdir -p "$work"
+  echo "Fuzzing $target for ${fuzzseconds} s"
+  log="build-fuzz/fuzz_$target.log"
+  if ! build-fuzz/fuzz/fuzz_$target -max_total_time="$fuzzseconds" -print_final_stats=1 \
+      -artifact_prefix="build-fuzz/" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz_$target found a fault (see $log)"
+    exit 1
+  fi
+  grep -E 'number_of_executed_units' "$log"
+done
+echo "Fuzzing: no crash, sanitizer report or leak."
