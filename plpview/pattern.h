@@ -1,0 +1,27 @@
+// The figures of a radiation pattern: bearing, beamwidth, front-to-back ratio, side lobes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace plpview {
+
+struct Figures {
+    std::size_t peak = 0;   // index of the strongest reading
+    double bearing = 0;     // its angle in degrees
+    std::optional<double> beamwidth;    // -3 dB width of the main lobe in degrees; absent when it runs off a 180° scan
+    std::optional<double> fronttoback;  // dB, strongest reading against the one 180° away (360° scans)
+    std::optional<double> sidelobe;     // dB of the strongest side lobe relative to the main lobe (negative)
+};
+
+// Reading i of n lies at i * scan / (n - 1) degrees.
+double angleof(std::size_t i, std::size_t n, double scan);
+
+// Each reading in dB relative to the strongest: 20 log10(v / vmax); -infinity for a zero reading.
+std::vector<double> todb(const std::vector<double>& readings);
+
+// Throws std::runtime_error when there is nothing to measure (fewer than two readings, all zero).
+Figures analyse(const std::vector<double>& readings, double scan);
+
+}  // namespace plpview

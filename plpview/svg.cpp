@@ -1,0 +1,138 @@
+#include "plpview/svg.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace plpview {
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double cx = 360, cy = 400, radius = 280;
+
+std::string number(double v, int decimals = 1) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+std::string escape(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default:
+                // Control characters are not allowed in XML text.
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t') out += ' ';
+                else out += c;
+        }
+    }
+    return out;
+}
+
+// 0° at the top, angles clockwise; the radius grows from the floor (centre) to 0 dB (outer ring).
+double rof(double db) { return db <= floordb ? 0 : radius * (db - floordb) / -floordb; }
+double xof(double r, double degrees) { return cx + r * std::sin(degrees * pi / 180); }
+double yof(double r, double degrees) { return cy - r * std::cos(degrees * pi / 180); }
+
+std::string text(double x, double y, const std::string& content, const std::string& attrs = "") {
+    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"" + attrs + ">" + escape(content) + "</text>\n";
+}
+
+}  // namespace
+
+std::string bearingtext(const Figures& f) { return "Strongest reading at " + number(f.bearing) + " degrees"; }
+
+std::string beamwidthtext(const Figures& f) {
+    return f.beamwidth ? "-3 dB beamwidth " + number(*f.beamwidth) + " degrees"
+                       : "-3 dB beamwidth: the main lobe runs past the end of the scan";
+}
+
+std::string fronttobacktext(const Figures& f) {
+    if (!f.fronttoback) return "Front-to-back ratio: not measured (180 degree scan)";
+    if (std::isinf(*f.fronttoback)) return "Front-to-back ratio: no signal at the back";
+    return "Front-to-back ratio " + number(*f.fronttoback) + " dB";
+}
+
+std::string sidelobetext(const Figures& f) {
+    return f.sidelobe ? "Strongest side lobe " + number(*f.sidelobe) + " dB" : "No side lobe";
+}
+
+std::string drawsvg(const PlotFile& plot, const Figures& figures) {
+    const std::vector<double> db = todb(plot.readings);
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"860\" viewBox=\"0 0 720 860\" "
+        "font-family=\"sans-serif\" font-size=\"13\">\n"
+        "<rect width=\"720\" height=\"860\" fill=\"white\"/>\n";
+
+    // Rings in dB below the strongest reading, and the floor.
+    svg += "<g id=\"rings\" fill=\"none\" stroke=\"#999\" stroke-width=\"1\">\n";
+    for (const double ring : {0.0, -3.0, -10.0, -20.0, -30.0}) {
+        svg += "<circle cx=\"" + number(cx) + "\" cy=\"" + number(cy) + "\" r=\"" + number(rof(ring)) + "\"" +
+               (ring == -3.0 ? " stroke-dasharray=\"4 3\"" : "") + "/>\n";
+    }
+    svg += "</g>\n<g id=\"ring-labels\" fill=\"#666\" font-size=\"11\">\n";
+    for (const double ring : {0.0, -3.0, -10.0, -20.0, -30.0}) {
+        svg += text(cx + 3, cy - rof(ring) + 12, number(ring, 0) + " dB");
+    }
+    svg += text(cx + 3, cy + 12, number(floordb, 0) + " dB");
+    svg += "</g>\n";
+
+    // Spokes and angle labels every 30°.
+    svg += "<g id=\"angles\" stroke=\"#ccc\" stroke-width=\"1\">\n";
+    for (int a = 0; a < 360; a += 30) {
+        svg += "<line x1=\"" + number(cx) + "\" y1=\"" + number(cy) + "\" x2=\"" + number(xof(radius, a)) +
+               "\" y2=\"" + number(yof(radius, a)) + "\"/>\n";
+    }
+    svg += "</g>\n<g id=\"angle-labels\" text-anchor=\"middle\" fill=\"#333\">\n";
+    for (int a = 0; a < 360; a += 30) {
+        svg += text(xof(radius + 18, a), yof(radius + 18, a) + 5, std::to_string(a) + "\xc2\xb0");
+    }
+    svg += "</g>\n";
+
+    // The trace: one closed line round a 360° scan, an open one over 0° to 180° for a half scan.
+    std::string path;
+    const std::size_t n = plot.readings.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = angleof(i, n, plot.scan);
+        const double r = rof(db[i]);
+        path += (i == 0 ? "M" : " L") + number(xof(r, a), 2) + "," + number(yof(r, a), 2);
+    }
+    if (plot.scan >= 360) path += " Z";
+    svg += "<path id=\"trace\" d=\"" + path + "\" fill=\"none\" stroke=\"#c00\" stroke-width=\"2\"/>\n";
+
+    // The bearing of the strongest reading.
+    svg += "<line id=\"bearing\" x1=\"" + number(cx) + "\" y1=\"" + number(cy) + "\" x2=\"" +
+           number(xof(radius, figures.bearing)) + "\" y2=\"" + number(yof(radius, figures.bearing)) +
+           "\" stroke=\"#06c\" stroke-width=\"1\" stroke-dasharray=\"6 4\"/>\n";
+
+    // Title block and figures.
+    svg += "<g id=\"title\">\n";
+    svg += text(20, 30, plot.name.empty() ? "(unnamed antenna)" : plot.name, " font-size=\"20\" font-weight=\"bold\"");
+    svg += text(20, 52, plot.elements + " elements, " + plot.polarisation + " polarisation");
+    svg += text(20, 70, plot.callsign + "  " + plot.date);
+    svg += "</g>\n<g id=\"figures\">\n";
+    svg += text(20, 740, bearingtext(figures));
+    svg += text(20, 760, beamwidthtext(figures));
+    svg += text(20, 780, fronttobacktext(figures));
+    svg += text(20, 800, sidelobetext(figures));
+    svg += text(20, 830, std::to_string(n) + " readings over " + number(plot.scan, 0) + " degrees; rings in dB below the strongest",
+                " fill=\"#666\" font-size=\"11\"");
+    svg += "</g>\n</svg>\n";
+    return svg;
+}
+
+std::string tocsv(const PlotFile& plot) {
+    const std::vector<double> db = todb(plot.readings);
+    std::string csv = "angle_deg,level_db\r\n";
+    for (std::size_t i = 0; i < db.size(); ++i) {
+        csv += number(angleof(i, db.size(), plot.scan), 3) + "," + (std::isinf(db[i]) ? "-inf" : number(db[i], 3)) + "\r\n";
+    }
+    return csv;
+}
+
+}  // namespace plpview

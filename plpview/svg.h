@@ -1,0 +1,25 @@
+// The polar diagram as an SVG picture, and the pattern as CSV.
+#pragma once
+
+#include <string>
+
+#include "plpview/pattern.h"
+#include "plpview/plpfile.h"
+
+namespace plpview {
+
+// Lowest level drawn, in dB below the strongest reading; weaker readings stay on this floor.
+inline constexpr double floordb = -40;
+
+std::string drawsvg(const PlotFile& plot, const Figures& figures);
+
+// "angle_deg,level_db" and one row per reading.
+std::string tocsv(const PlotFile& plot);
+
+// The figures as text lines, for the console and the picture.
+std::string bearingtext(const Figures& f);
+std::string beamwidthtext(const Figures& f);
+std::string fronttobacktext(const Figures& f);
+std::string sidelobetext(const Figures& f);
+
+}  // namespace plpview
