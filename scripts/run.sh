@@ -39,6 +39,10 @@ status=0
 "$root/build/antscan" || status=$?
 if [ $status -eq 0 ]; then
   newest=$(ls -t -- *.PLP 2>/dev/null | head -n 1 || true)
-  [ -n "$newest" ] && echo "(The plot file is $scratch/$newest)"
+  if [ -n "$newest" ]; then
+    echo "(The plot file is $scratch/$newest)"
+    "$root/build/plpview" "$newest" | sed '$d'
+    echo "(The polar diagram is $scratch/${newest%.*}.svg)"
+  fi
 fi
 exit $status

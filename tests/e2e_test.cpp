@@ -356,3 +356,95 @@ INSTANTIATE_TEST_SUITE_P(E2E, Interrupts, ::testing::ValuesIn(interrupts),
 
 }  // namespace
 }  // namespace antscan::e2e
+
+namespace antscan::e2e {
+namespace {
+
+// Well-formed XML, as far as a picture needs: every tag closed in order, no stray "<" or "&".
+bool wellformed(const std::string& xml) {
+    std::vector<std::string> open;
+    std::size_t pos = 0;
+    while ((pos = xml.find_first_of("<&", pos)) != std::string::npos) {
+        if (xml[pos] == '&') {
+            const std::size_t semi = xml.find(';', pos);
+            const std::string entity = xml.substr(pos, semi == std::string::npos ? 0 : semi - pos + 1);
+            if (entity != "&amp;" && entity != "&lt;" && entity != "&gt;" && entity != "&quot;") return false;
+            pos = semi;
+            continue;
+        }
+        const std::size_t end = xml.find('>', pos);
+        if (end == std::string::npos) return false;
+        const std::string tag = xml.substr(pos + 1, end - pos - 1);
+        if (tag.empty() || tag.find('<') != std::string::npos) return false;
+        if (tag[0] == '?') {
+            if (pos != 0 || tag.back() != '?') return false;
+        } else if (tag[0] == '/') {
+            if (open.empty() || open.back() != tag.substr(1)) return false;
+            open.pop_back();
+        } else if (tag.back() != '/') {
+            open.push_back(tag.substr(0, tag.find_first_of(" \n")));
+        }
+        pos = end + 1;
+    }
+    return open.empty() && xml.find("<svg") != std::string::npos;
+}
+
+TEST(PlotViewer, DrawsTheFileOfASimulatorRun) {
+    Scratch scratch;
+    const RunResult r = runscan(scratch, {.settings = settingswith({"POINTS = 450"}),
+                                          .input = systemtext("145\nyagi5\n\nQuad <f\xc3\xbcr> 2m & more\n5\nh\n")});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const RunResult view = runplpview(scratch, {"yagi5.PLP"});
+    ASSERT_EQ(view.status, 0) << view.err;
+    const std::string svg = scratch.read("yagi5.svg");
+    EXPECT_TRUE(wellformed(svg)) << svg.substr(0, 400);
+    // The trace: one closed line through all 450 readings.
+    const std::size_t trace = svg.find("<path id=\"trace\" d=\"M");
+    ASSERT_NE(trace, std::string::npos);
+    const std::string d = svg.substr(trace, svg.find('"', trace + 20) - trace);
+    EXPECT_EQ(std::count(d.begin(), d.end(), 'L'), 449);
+    EXPECT_NE(d.find(" Z"), std::string::npos);
+    // Five rings, twelve angle labels, the title block and the figures printed on the console.
+    const std::size_t rings = svg.find("<g id=\"rings\"");
+    ASSERT_NE(rings, std::string::npos);
+    std::size_t circles = 0;
+    for (std::size_t at = rings; (at = svg.find("<circle", at + 1)) < svg.find("</g>", rings);) ++circles;
+    EXPECT_EQ(circles, 5u);
+    for (const char* label : {">0\xc2\xb0<", ">90\xc2\xb0<", ">330\xc2\xb0<", ">-3 dB<", ">-30 dB<", ">-40 dB<",
+                              "Quad &lt;f\xc3\xbcr&gt; 2m &amp; more", "Horizontal polarisation", "G4XYZ"}) {
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+    }
+    std::size_t lines = 0;
+    for (std::size_t at = 0, next; (next = view.out.find('\n', at)) != std::string::npos; at = next + 1, ++lines) {
+        const std::string line = view.out.substr(at, next - at);
+        if (line.rfind("Wrote", 0) == 0) {
+            EXPECT_EQ(line, "Wrote yagi5.svg");
+        } else {
+            EXPECT_NE(svg.find(">" + line + "<"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(lines, 5u) << view.out;
+    // The simulator's antenna: main lobe at 0 degrees, a clear back lobe.
+    EXPECT_NE(view.out.find("-3 dB beamwidth 5"), std::string::npos) << view.out;
+
+    const RunResult csv = runplpview(scratch, {"--csv", "yagi5.PLP"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::string table = scratch.read("yagi5.csv");
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 451);
+    EXPECT_EQ(table.rfind("angle_deg,level_db\r\n0.000,", 0), 0u) << table.substr(0, 60);
+    EXPECT_NE(table.find("\r\n360.000,"), std::string::npos);
+}
+
+TEST(PlotViewer, AFileNotInTheLayoutWritesNothing) {
+    Scratch scratch;
+    scratch.write("bad.PLP", "2\r\n1000.0\r\nabc\r\n");
+    const RunResult view = runplpview(scratch, {"bad.PLP"});
+    EXPECT_EQ(view.status, 1);
+    EXPECT_NE(view.err.find("bad.PLP"), std::string::npos) << view.err;
+    EXPECT_EQ(view.out, "");
+    EXPECT_EQ(scratch.files(), std::vector<std::string>{"bad.PLP"});
+}
+
+}  // namespace
+}  // namespace antscan::e2e

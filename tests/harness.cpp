@@ -347,6 +347,44 @@ std::string systemtext(const std::string& utf8) {
     return out;
 }
 
+RunResult runplpview(const Scratch& scratch, const std::vector<std::string>& args) {
+    const std::string outpath = scratch.path("plpview.out");
+    const std::string errpath = scratch.path("plpview.err");
+    if (underwine()) startwineserver();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int o = ::open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, 0);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        if (::chdir(scratch.dir().c_str()) != 0) ::_exit(126);
+        std::vector<std::string> argv;
+        if (underwine()) {
+            ::unsetenv("DISPLAY");
+            ::setenv("WINEPREFIX", wineprefix(), 1);
+            ::setenv("WINEDEBUG", "-all", 1);
+            ::setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=", 1);
+            const std::string exe = wineexe();
+            argv = {"wine", exe.substr(0, exe.find_last_of('/') + 1) + "plpview.exe"};
+        } else {
+            argv = {PLPVIEW_BIN};
+        }
+        argv.insert(argv.end(), args.begin(), args.end());
+        execor127(argv);
+    }
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    RunResult result;
+    result.status = statusof(raw);
+    result.out = foldcrlf(slurp(outpath));
+    result.err = foldcrlf(slurp(errpath));
+    ::unlink(outpath.c_str());
+    ::unlink(errpath.c_str());
+    return result;
+}
+
 std::string wiretext(const std::vector<Received>& wire) {
     std::string text;
     for (const Received& r : wire) text += r.bytes;

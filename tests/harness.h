@@ -65,6 +65,9 @@ RunResult runscan(const Scratch& scratch, const Scenario& scenario);
 
 std::string readfile(const std::string& path);
 
+// Runs plpview (plpview.exe beside antscan.exe under Wine) in the scratch folder.
+RunResult runplpview(const Scratch& scratch, const std::vector<std::string>& args);
+
 // True when a "%d/%m/%y %H:%M:%S" local time stamp names a second within the run.
 bool stampedduring(const std::string& stamp, const RunResult& r);
 
