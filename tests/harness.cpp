@@ -198,6 +198,14 @@ std::string settingswith(const std::vector<std::string>& change) {
 
 namespace {
 
+// In a child about to start a Windows program: Wine headless and quiet, with no .NET or HTML engines.
+void winechildenvironment() {
+    ::unsetenv("DISPLAY");
+    ::setenv("WINEPREFIX", wineprefix(), 1);
+    ::setenv("WINEDEBUG", "-all", 1);
+    ::setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=", 1);
+}
+
 // Wine's server outlives the programs it serves and keeps the streams of the first one: it starts
 // here, detached, so that no test's console capture waits for it or receives its output.
 void startwineserver() {
@@ -245,11 +253,7 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
             }
         }
         if (underwine()) {
-            // Headless and quiet: no display, no debug chatter, no .NET or HTML engines.
-            ::unsetenv("DISPLAY");
-            ::setenv("WINEPREFIX", wineprefix(), 1);
-            ::setenv("WINEDEBUG", "-all", 1);
-            ::setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=", 1);
+            winechildenvironment();
             execor127({"wine", wineexe()});
         }
         execor127({ANTSCAN_BIN});
@@ -362,10 +366,7 @@ RunResult runplpview(const Scratch& scratch, const std::vector<std::string>& arg
         if (::chdir(scratch.dir().c_str()) != 0) ::_exit(126);
         std::vector<std::string> argv;
         if (underwine()) {
-            ::unsetenv("DISPLAY");
-            ::setenv("WINEPREFIX", wineprefix(), 1);
-            ::setenv("WINEDEBUG", "-all", 1);
-            ::setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=", 1);
+            winechildenvironment();
             const std::string exe = wineexe();
             argv = {"wine", exe.substr(0, exe.find_last_of('/') + 1) + "plpview.exe"};
         } else {
