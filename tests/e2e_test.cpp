@@ -209,18 +209,25 @@ TEST_P(Failures, EndAtTheirStepWithAClearMessage) {
     Scratch scratch;
     scratch.write("old.PLP", "older file\r\n");
     if (f.lockedfolder) ::mkdir(scratch.path("locked").c_str(), 0555);
+    // A port name that names nothing, in the platform's own form.
+    auto noport = [](std::string text) {
+        for (std::size_t a; (a = text.find("@NOPORT@")) != std::string::npos;) {
+            text.replace(a, 8, underwine() ? "COM251" : "/dev/no-such-analyser");
+        }
+        return text;
+    };
     const RunResult r = runscan(scratch, {.simargs = f.simargs,
-                                          .settings = settingswith(f.settings),
+                                          .settings = noport(settingswith(f.settings)),
                                           .writesettings = !f.nosettings,
                                           .input = f.input,
                                           .unprivileged = f.unprivileged,
                                           .filesizelimit = f.filesizelimit});
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_NE(r.err.find(f.errhas), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(noport(f.errhas)), std::string::npos) << r.err;
     const std::string out = r.out;
     if (f.outends.rfind(banner, 0) == 0 || f.outends.empty()) {
-        std::string want = f.outends;
+        std::string want = noport(f.outends);
         for (std::size_t a; (a = want.find("@PORT@")) != std::string::npos;) want.replace(a, 6, portof(out));
         EXPECT_EQ(out, want);
     } else {
@@ -249,8 +256,8 @@ const Failure failures[] = {
     {"NoSettingsFile", {}, {}, true, typical, "", "Skellarith.config: section [PORTS] is missing", "", 0, 1},
     {"MalformedSettings", {}, {"NORM = 9 9"}, false, typical, "", "key NORM in section [TSA] is not a valid whole number",
      "", 0, 1},
-    {"PortThatDoesNotExist", {}, {"TSAPORT = /dev/no-such-analyser"}, false, typical,
-     banner + "Listening for TSA on port /dev/no-such-analyser\n", "/dev/no-such-analyser", "", 0, 1},
+    {"PortThatDoesNotExist", {}, {"TSAPORT = @NOPORT@"}, false, typical,
+     banner + "Listening for TSA on port @NOPORT@\n", "cannot open port @NOPORT@", "", 0, 1},
     {"FrequencyNotANumber", {}, {}, false, "145 MHz\nyagi5\n\nMy Yagi\n5\nh\n",
      "Enter operating frequency in MHz? ", "\"145 MHz\" is not a number", "", 0, 1},
     {"ScanTimeNotAWholeNumber", {}, {"TROT = 1.5"}, false, typical, "commence scan Running scan\n",
