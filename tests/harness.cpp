@@ -227,6 +227,18 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
     const std::string outpath = scratch.path("console.out");
     const std::string errpath = scratch.path("console.err");
     if (underwine()) startwineserver();
+    // An ordinary user may not reach the build folder (a checkout under /root): it runs a copy.
+    std::string program = ANTSCAN_BIN;
+    std::string copydir;
+    if (scenario.unprivileged && ::geteuid() == 0 && !underwine()) {
+        std::string pattern = "/tmp/antscan-bin-XXXXXX";
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        copydir = pattern;
+        ::chmod(copydir.c_str(), 0755);
+        program = copydir + "/antscan";
+        fs::copy_file(ANTSCAN_BIN, program);
+        ::chmod(program.c_str(), 0755);
+    }
     int in[2];
     if (::pipe(in) != 0) throw std::runtime_error("pipe failed");
     const auto start = Clock::now();
@@ -256,7 +268,7 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
             winechildenvironment();
             execor127({"wine", wineexe()});
         }
-        execor127({ANTSCAN_BIN});
+        execor127({program});
     }
     ::close(in[0]);
     if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) {
@@ -302,6 +314,10 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
     result.err += foldcrlf(slurp(errpath));
     ::unlink(outpath.c_str());
     ::unlink(errpath.c_str());
+    if (!copydir.empty()) {
+        std::error_code ec;
+        fs::remove_all(copydir, ec);
+    }
 }
 
 }  // namespace
