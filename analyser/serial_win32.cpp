@@ -14,14 +14,13 @@ HANDLE handleof(const SerialPort& port) { return reinterpret_cast<HANDLE>(port.h
                              "); check its cable and start the run again");
 }
 
-// A read that returned nothing may mean a device that has gone: Windows (and Wine) can keep
-// returning zero bytes from a vanished port without failing, so ask the port how it is.
-void checkalive(const SerialPort& port) {
+// Bytes received and waiting to be read. Asking is also how a vanished device shows: Windows
+// (and Wine) can keep returning zero bytes from a port that has gone without failing the read.
+DWORD queuedbytes(const SerialPort& port) {
     DWORD errors = 0;
     COMSTAT status{};
-    if (!ClearCommError(handleof(port), &errors, &status)) {
-        gone(port, windowserror(GetLastError()));
-    }
+    if (!ClearCommError(handleof(port), &errors, &status)) gone(port, windowserror(GetLastError()));
+    return status.cbInQue;
 }
 
 }  // namespace
@@ -76,7 +75,7 @@ void serialwrite(SerialPort& port, const char* data, std::size_t size) {
         if (!WriteFile(handleof(port), data, chunk, &written, nullptr)) {
             gone(port, "write failed: " + windowserror(GetLastError()));
         }
-        if (written == 0) checkalive(port);
+        if (written == 0) queuedbytes(port);
         data += written;
         size -= written;
     }
@@ -86,19 +85,13 @@ std::size_t serialread(SerialPort& port, char* buffer, std::size_t capacity, int
     const HANDLE h = handleof(port);
     // Bytes already waiting are taken at once, as many as there are: a read that asks for no more
     // than is queued returns without waiting for its time-out.
-    auto queued = [&]() -> DWORD {
-        DWORD errors = 0;
-        COMSTAT status{};
-        if (!ClearCommError(h, &errors, &status)) gone(port, windowserror(GetLastError()));
-        return status.cbInQue;
-    };
     auto take = [&](char* into, DWORD want) -> DWORD {
         DWORD got = 0;
         if (!ReadFile(h, into, want, &got, nullptr)) gone(port, "read failed: " + windowserror(GetLastError()));
         return got;
     };
     const DWORD room = capacity > 65536 ? 65536 : static_cast<DWORD>(capacity);
-    DWORD waiting = queued();
+    DWORD waiting = queuedbytes(port);
     if (waiting > 0) return take(buffer, waiting < room ? waiting : room);
 
     // Nothing waiting: wait for one byte, at most the time-out, then take whatever followed it.
@@ -110,14 +103,14 @@ std::size_t serialread(SerialPort& port, char* buffer, std::size_t capacity, int
     }
     const ULONGLONG start = GetTickCount64();
     if (take(buffer, 1) == 0) {
-        checkalive(port);
+        queuedbytes(port);  // throws when the device has gone
         // A read that came back empty before its time-out (a driver that does not wait) must not
         // turn the caller's loop into a spin: sit out the rest of the time-out.
         const ULONGLONG spent = GetTickCount64() - start;
         if (spent < static_cast<ULONGLONG>(timeoutms)) Sleep(static_cast<DWORD>(static_cast<ULONGLONG>(timeoutms) - spent));
         return 0;
     }
-    waiting = queued();
+    waiting = queuedbytes(port);
     if (waiting == 0 || room == 1) return 1;
     return 1 + take(buffer + 1, waiting < room - 1 ? waiting : room - 1);
 }

@@ -1,10 +1,7 @@
 // Console, text encodings and the interrupt key on Windows. Text inside the program is UTF-8; the
 // settings file and the plot file use the ANSI code page, the console its own wide-character calls.
 #include <atomic>
-#include <cstdio>
 #include <cstring>
-
-#include <io.h>
 
 #include "run/console.h"
 #include "run/win32.h"
@@ -95,7 +92,7 @@ bool readconsoleline(std::string& line) {
             if (wide.back() == L'\n') break;
         }
         if (wide.empty()) return false;
-        if (!wide.empty() && wide.back() == L'\n') wide.pop_back();
+        if (wide.back() == L'\n') wide.pop_back();
         if (!wide.empty() && wide.back() == L'\r') wide.pop_back();
         line = narrow(wide);
         return true;
