@@ -80,7 +80,7 @@ TEST(Capture, SilenceEndsCaptureAndSaysHowManyArrived) {
     }
     const auto spent = std::chrono::steady_clock::now() - start;
     EXPECT_GE(spent, 500ms);
-    EXPECT_LT(spent, 800ms);
+    EXPECT_LT(spent, 1500ms);
     closelink(link);
 }
 
@@ -88,14 +88,14 @@ TEST(Capture, JunkKeepsTheAnalyserAliveButSilenceIsCountedFromTheLastByte) {
     testing::PtyPair pty;
     Link link = openlink(pty.slavename);
     std::thread analyser([&] {
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 10; ++i) {
             pty.send("busy\r\n");
             std::this_thread::sleep_for(150ms);
         }
         pty.send("-60\r\n");
     });
-    // 0.9 s of junk in all, never 0.4 s quiet: capture waits on.
-    EXPECT_EQ(capturetrace(link, 1, 400ms), mv({-60}));
+    // 1.5 s of junk in all, never 1 s quiet: capture waits on.
+    EXPECT_EQ(capturetrace(link, 1, 1s), mv({-60}));
     analyser.join();
     closelink(link);
 }

@@ -23,12 +23,18 @@ protected:
 
 TEST_F(LinkOverPty, CommandGoesOutAsUtf8WithCrLfAndEchoIsDropped) {
     pty.send("sweep cw 145\xc2\xb5M 450\r\nch> ");
-    const auto start = Clock::now();
     sendcmd(link, "sweep cw 145\xc2\xb5M 450");
-    EXPECT_LT(Clock::now() - start, 50ms) << "an echo that has arrived must not cost a time-out";
     EXPECT_EQ(pty.received(), "sweep cw 145\xc2\xb5M 450\r\n");
     // The prompt without a line end stays for the next read, which then ends at the gap.
     EXPECT_EQ(readline(link), "ch> ");
+}
+
+TEST_F(LinkOverPty, CommandsWhoseEchoHasArrivedCostNoTimeout) {
+    // Ten time-outs would take a second; ten echoes already waiting take next to nothing.
+    for (int i = 0; i < 10; ++i) pty.send("rbw " + std::to_string(i) + "\r\nch> ");
+    const auto start = Clock::now();
+    for (int i = 0; i < 10; ++i) sendcmd(link, "rbw " + std::to_string(i));
+    EXPECT_LT(Clock::now() - start, 500ms);
 }
 
 TEST_F(LinkOverPty, MissingEchoCostsOneTimeout) {
@@ -36,7 +42,7 @@ TEST_F(LinkOverPty, MissingEchoCostsOneTimeout) {
     sendcmd(link, "rbw 10");
     const auto spent = Clock::now() - start;
     EXPECT_GE(spent, 95ms);
-    EXPECT_LT(spent, 250ms);
+    EXPECT_LT(spent, 500ms);
     EXPECT_EQ(pty.received(), "rbw 10\r\n");
 }
 

@@ -36,10 +36,19 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # would hold the output of whatever started them, so start them here with nothing attached.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 
-# End-to-end runs mostly wait, so many run at once.
-ctest --test-dir build-win --output-on-failure -j 4
-ctest --test-dir build --output-on-failure -j 16
-ctest --test-dir build-asan --output-on-failure -j 16
+# How many tests run at once follows from the cores. End-to-end runs mostly sit in the program's
+# own waits, so several share a core; under Wine or the sanitizers each run needs more CPU.
+cores=$(nproc)
+# Every timed check logs its margins; the tightest of each kind are shown at the end.
+rm -f build/margins-*.tsv build-asan/margins-*.tsv
+ctest --test-dir build-win --output-on-failure -j "$cores"
+ANTSCAN_MARGIN_LOG="$root/build/margins-native.tsv" \
+  ctest --test-dir build --output-on-failure -LE wine -j $((cores * 4))
+ANTSCAN_MARGIN_LOG="$root/build/margins-wine.tsv" \
+  ctest --test-dir build --output-on-failure -L wine -j $((cores * 2))
+ANTSCAN_MARGIN_LOG="$root/build-asan/margins-sanitizers.tsv" \
+  ctest --test-dir build-asan --output-on-failure -j $((cores * 3))
+bash scripts/margins.sh build/margins-native.tsv build/margins-wine.tsv build-asan/margins-sanitizers.tsv
 
 # A crash, a sanitizer report or a leak ends a fuzz run with a non-zero status.
 for target in settings readreal capture; do

@@ -54,14 +54,6 @@ std::vector<std::string> lines(const std::string& file) {
     return out;
 }
 
-double at(const RunResult& r, const std::string& command) {
-    for (const Received& w : r.wire) {
-        if (w.bytes == command + "\r\n") return w.t;
-    }
-    ADD_FAILURE() << "never received: " << command;
-    return 0;
-}
-
 TEST(WholeRun, TranscriptWireWaitsAndFileAreExact) {
     Scratch scratch;
     const RunResult r = runscan(scratch, {.settings = settingswith(), .input = typical});
@@ -70,12 +62,13 @@ TEST(WholeRun, TranscriptWireWaitsAndFileAreExact) {
     EXPECT_EQ(r.out, transcript(portof(r.out), "Connect to LOW input\n", "yagi5.PLP"));
     EXPECT_EQ(wiretext(r.wire), typicalwire);
     // 2 s after "sweeptime 0.5", TROT seconds of scan, 5 s before the end, and nothing more.
-    EXPECT_NEAR(at(r, "sweeptime 1") - at(r, "sweeptime 0.5"), 2.0, 0.15);
-    EXPECT_GE(at(r, "sweeptime 1") - at(r, "sweeptime 0.5"), 2.0);
-    EXPECT_NEAR(at(r, "pause") - at(r, "resume"), 1.0, 0.15);
-    EXPECT_GE(at(r, "pause") - at(r, "resume"), 1.0);
-    EXPECT_GE(r.seconds, 8.0);
-    EXPECT_LT(r.seconds, underwine() ? 9.5 : 8.5);
+    expectwithin("program wait", receivedat(r, "sweeptime 1") - receivedat(r, "sweeptime 0.5"), 2.0,
+                 2.0 + waitover(), "set-up wait");
+    expectwithin("program wait", receivedat(r, "pause") - receivedat(r, "resume"), 1.0, 1.0 + waitover(),
+                 "scan wait");
+    expectwithin("program wait", r.ended - shownat(r, "Saved data to file"), 5.0, 5.0 + waitover(), "closing wait");
+    // A console stamp may be one look (5 ms) early.
+    expectwithin("at once", shownat(r, "Read all") - receivedat(r, "data 2"), -0.01, atonce(), "capture");
 
     const std::vector<std::string> got = lines(scratch.read("yagi5.PLP"));
     const std::vector<std::string> golden = lines(readfile(EXPECTED_DIR "/yagi5.PLP"));
@@ -191,7 +184,10 @@ struct Failure {
     std::string outends;     // the console output ends with this (the whole of it when it starts with the banner)
     std::string errhas;      // the error message holds this
     std::string wire;        // every command received
-    double minseconds, maxseconds;
+    // The program ends `wait` seconds (its own waits and time-outs) after this event: "wire:" and a command the
+    // analyser received, a text shown on the console, or nothing for the start of the process.
+    std::string from;
+    double wait;
     bool unprivileged = false;  // run as an ordinary user (a folder root could write anyway)
     long filesizelimit = -1;
     bool lockedfolder = false;  // a folder "locked" that the user may not write
@@ -235,8 +231,14 @@ TEST_P(Failures, EndAtTheirStepWithAClearMessage) {
         EXPECT_EQ(out.substr(out.size() - f.outends.size()), f.outends);
     }
     EXPECT_EQ(wiretext(r.wire), f.wire);
-    EXPECT_GE(r.seconds, f.minseconds);
-    EXPECT_LT(r.seconds, f.maxseconds + (underwine() ? 1.0 : 0.0));
+    double from = r.started;
+    if (f.from.rfind("wire:", 0) == 0) {
+        from = receivedat(r, f.from.substr(5));
+    } else if (!f.from.empty()) {
+        from = shownat(r, f.from);
+    }
+    expectwithin(f.wait > 0 ? "program wait" : "at once", r.ended - from, f.wait,
+                 f.wait + (f.wait > 0 ? waitover() : atonce()), f.name);
     // No plot file, no temporary file, and the older file untouched.
     std::vector<std::string> expected = {"Skellarith.config", "old.PLP"};
     if (f.nosettings) expected = {"old.PLP"};
@@ -253,48 +255,46 @@ const std::string uptoscan = "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\nsw
 const std::string heading = banner + "Listening for TSA on port @PORT@\n";
 
 const Failure failures[] = {
-    {"NoSettingsFile", {}, {}, true, typical, "", "Skellarith.config: section [PORTS] is missing", "", 0, 1},
+    {"NoSettingsFile", {}, {}, true, typical, "", "Skellarith.config: section [PORTS] is missing", "", "", 0},
     {"MalformedSettings", {}, {"NORM = 9 9"}, false, typical, "", "key NORM in section [TSA] is not a valid whole number",
-     "", 0, 1},
+     "", "", 0},
     {"PortThatDoesNotExist", {}, {"TSAPORT = @NOPORT@"}, false, typical,
-     banner + "Listening for TSA on port @NOPORT@\n", "cannot open port @NOPORT@", "", 0, 1},
+     banner + "Listening for TSA on port @NOPORT@\n", "cannot open port @NOPORT@", "", "Listening for TSA on port", 0},
     {"FrequencyNotANumber", {}, {}, false, "145 MHz\nyagi5\n\nMy Yagi\n5\nh\n",
-     "Enter operating frequency in MHz? ", "\"145 MHz\" is not a number", "", 0, 1},
+     "Enter operating frequency in MHz? ", "\"145 MHz\" is not a number", "", "Enter operating frequency in MHz? ", 0},
     {"ScanTimeNotAWholeNumber", {}, {"TROT = 1.5"}, false, typical, "commence scan Running scan\n",
-     "TROT \"1.5\"", "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1.5\r\nresume\r\n", 2,
-     2.5},
-    {"InputEndsAtFrequency", {}, {}, false, "", "Enter operating frequency in MHz? ", "console input ended", "", 0, 1},
-    {"InputEndsAtFileName", {}, {}, false, "145\n", "Enter filename to save? ", "console input ended", uptoscan, 2, 2.5},
+     "TROT \"1.5\"", "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1.5\r\nresume\r\n", "wire:resume", 0},
+    {"InputEndsAtFrequency", {}, {}, false, "", "Enter operating frequency in MHz? ", "console input ended", "", "Enter operating frequency in MHz? ", 0},
+    {"InputEndsAtFileName", {}, {}, false, "145\n", "Enter filename to save? ", "console input ended", uptoscan, "wire:sweeptime 0.5", 2},
     {"InputEndsAtGoAhead", {}, {}, false, "145\nyagi5\n", "press <ENTER> to commence scan ", "console input ended",
-     uptoscan, 2, 2.5},
+     uptoscan, "wire:sweeptime 0.5", 2},
     {"InputEndsAtAntennaName", {}, {}, false, "145\nold\n\n", "Read all 12 values\nName of antenna? ",
-     "console input ended", typicalwire, 3, 3.5},
+     "console input ended", typicalwire, "wire:resume", 1},
     {"InputEndsAtElements", {}, {}, false, "145\nold\n\nMy Yagi\n", "Name of antenna? How many elements? ",
-     "console input ended", typicalwire, 3, 3.5},
+     "console input ended", typicalwire, "wire:resume", 1},
     {"InputEndsAtPolarisation", {}, {}, false, "145\nold\n\nMy Yagi\n5\n", "What polarisation (H or V)? ",
-     "console input ended", typicalwire, 3, 3.5},
+     "console input ended", typicalwire, "wire:resume", 1},
     {"PathThatNamesNoFolder", {}, {"PATH = no-such-folder/"}, false, typical, "Read all 12 values\n",
-     "no-such-folder/yagi5.PLP", typicalwire, 3, 3.5},
+     "no-such-folder/yagi5.PLP", typicalwire, "wire:resume", 1},
     {"AnalyserUnpluggedDuringCapture", {"--disconnect-after", "5"}, {}, false, typical,
-     "commence scan Running scan\n", "no longer reachable", typicalwire, 3, 3.6},
+     "commence scan Running scan\n", "no longer reachable", typicalwire, "wire:resume", 1},
     {"AnalyserSendsTooFewLevels", {"--levels", "7"}, {}, false, typical, "commence scan Running scan\n",
-     "7 of 12 readings", typicalwire, 8, 8.6},
+     "7 of 12 readings", typicalwire, "wire:data 2", 5},
     {"SilentAnalyser", {"--silent"}, {}, false, typical, "commence scan Running scan\n", "0 of 12 readings",
-     typicalwire, 8.8, 9.6},
+     typicalwire, "wire:data 2", 5.1},
     {"AnalyserGoneDuringSetUp", {"--disconnect-on", "rbw 10"}, {}, false, typical,
      "Enter operating frequency in MHz? Connect to LOW input\n", "no longer reachable",
-     "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\n", 0, 1},
+     "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\n", "wire:rbw 10", 0},
     {"AnalyserGoneDuringScanWait", {"--disconnect-on", "resume", "--disconnect-delay", "0.3"}, {}, false, typical,
-     "commence scan Running scan\n", "no longer reachable", uptoscan + "resume\r\n", 3, 3.6},
+     "commence scan Running scan\n", "no longer reachable", uptoscan + "resume\r\n", "wire:resume", 1},
     {"AnalyserSendsRandomBytes", {"--random-bytes", "20000", "--seed", "3"}, {}, false, typical,
-     "commence scan Running scan\n", "readings; no plot file was written", typicalwire, 8, 9},
+     "commence scan Running scan\n", "readings; no plot file was written", typicalwire, "wire:data 2", 5},
     {"FolderTheUserMayNotWrite", {}, {"PATH = locked/"}, false, typical, "Read all 12 values\n",
-     "cannot create the plot file locked/yagi5.PLP", typicalwire, 3, 3.5, true, -1, true},
+     "cannot create the plot file locked/yagi5.PLP", typicalwire, "wire:resume", 1, true, -1, true},
     // The limit leaves room for the console transcript (a file here) but not for 100 readings.
     {"FileSizeLimitReachedWhileWriting", {}, {"POINTS = 100"}, false, "145\nold\n\nMy Yagi\n5\nh\n",
      "Read all 100 values\n", "cannot write the plot file old.PLP",
-     "mode low input\r\nsweep cw 145M 100\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n",
-     3, 3.5, false, 1000},
+     "mode low input\r\nsweep cw 145M 100\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n", "wire:resume", 1, false, 1000},
 };
 
 INSTANTIATE_TEST_SUITE_P(E2E, Failures, ::testing::ValuesIn(failures),
@@ -330,7 +330,8 @@ TEST_P(Interrupts, EndAtOnceAndLeaveNothingBehind) {
     if (!underwine()) {
         EXPECT_EQ(r.status, 128 + SIGINT);
     }
-    EXPECT_LT(std::chrono::duration<double>(r.endedafter - r.interruptedat).count(), underwine() ? 1.5 : 0.3);
+    expectwithin("interrupt", std::chrono::duration<double>(r.endedafter - r.interruptedat).count(), 0.0,
+                 underwine() ? 1.5 : atonce() / 2, i.name);
     EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), i.at.size())), i.at) << "nothing after the key";
     EXPECT_EQ(scratch.files(), (std::vector<std::string>{"Skellarith.config", "old.PLP"}));
     if (i.saved) {

@@ -1,8 +1,11 @@
 #include "tests/harness.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -141,6 +144,61 @@ std::vector<Received> readwire(const std::string& path) {
 
 bool underwine() { return wineexe() != nullptr; }
 
+double monotonic() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+double receivedat(const RunResult& r, const std::string& command) {
+    for (const Received& w : r.wire) {
+        if (w.bytes == command + "\r\n") return w.t;
+    }
+    ADD_FAILURE() << "the analyser never received: " << command;
+    return r.ended;
+}
+
+double shownat(const RunResult& r, const std::string& text) {
+    const std::size_t at = r.out.find(text);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "never shown: " << text;
+        return r.ended;
+    }
+    for (const Shown& s : r.shown) {
+        if (s.length >= at + text.size()) return s.t;
+    }
+    return r.ended;
+}
+
+namespace {
+
+bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+double atonce() { return (sanitized() ? 2.0 : 1.0) + (underwine() ? 1.5 : 0.0); }
+
+double waitover() { return (sanitized() ? 0.75 : 0.3) + (underwine() ? 0.7 : 0.0); }
+
+void expectwithin(const std::string& kind, double measured, double lo, double hi, const std::string& what) {
+    EXPECT_GE(measured, lo) << what;
+    EXPECT_LT(measured, hi) << what;
+    const char* log = std::getenv("ANTSCAN_MARGIN_LOG");
+    if (!log || !*log) return;
+    if (FILE* f = std::fopen(log, "a")) {
+        std::fprintf(f, "%s\t%.3f\t%.3f\t%s\n", kind.c_str(), measured - lo, hi - measured, what.c_str());
+        std::fclose(f);
+    }
+}
+
 Scratch::Scratch() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/antscan-e2e-XXXXXX";
@@ -242,6 +300,7 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
     int in[2];
     if (::pipe(in) != 0) throw std::runtime_error("pipe failed");
     const auto start = Clock::now();
+    result.started = monotonic();
     result.startedat = static_cast<long long>(std::time(nullptr));
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -281,6 +340,7 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
     }
     const auto deadline = start + std::chrono::seconds(180);
     bool interrupted = scenario.interruptat.empty();
+    double lastlook = result.started;
     int raw = 0;
     for (;;) {
         rusage usage{};
@@ -293,8 +353,15 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
             result.err = "the run did not end within 180 s\n";
             break;
         }
+        // Output that is new since the last look appeared after that look began: stamping it with
+        // that moment keeps a measured wait from reading shorter than it was.
+        const double now = monotonic();
+        const std::string sofar = foldcrlf(slurp(outpath));
+        if (sofar.size() != (result.shown.empty() ? 0 : result.shown.back().length)) {
+            result.shown.push_back({lastlook, sofar.size()});
+        }
+        lastlook = now;
         if (!interrupted) {
-            const std::string sofar = foldcrlf(slurp(outpath));
             const std::string& mark = scenario.interruptat;
             if (sofar.size() >= mark.size() && sofar.compare(sofar.size() - mark.size(), mark.size(), mark) == 0) {
                 std::this_thread::sleep_for(std::chrono::duration<double>(scenario.interruptdelay));
@@ -306,6 +373,7 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     result.endedafter = Clock::now();
+    result.ended = monotonic();
     result.seconds = std::chrono::duration<double>(result.endedafter - start).count();
     result.endedat = static_cast<long long>(std::time(nullptr));
     if (in[1] >= 0) ::close(in[1]);

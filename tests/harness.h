@@ -3,15 +3,26 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace antscan::e2e {
 
-// A line the simulator received, with its arrival time in seconds.
+// Times are seconds on the machine's monotonic clock, which the simulator stamps received lines
+// with too, so that a check can measure from the event it is about.
+double monotonic();
+
+// A line the simulator received, with its arrival time.
 struct Received {
     double t;
     std::string bytes;
+};
+
+// How far the console output had got at a moment of the run.
+struct Shown {
+    double t;
+    std::size_t length;  // of the output with CR LF folded to LF
 };
 
 struct RunResult {
@@ -19,6 +30,8 @@ struct RunResult {
     std::string out;        // console output (CR LF folded to LF)
     std::string err;
     double seconds = 0;     // wall time of the antscan process
+    double started = 0, ended = 0;  // when the process started and ended
+    std::vector<Shown> shown;       // each growth of the console output, in order
     long long startedat = 0, endedat = 0;  // calendar time around the run, in seconds
     std::vector<Received> wire;  // every line the analyser received, in order
     std::chrono::steady_clock::time_point interruptedat, endedafter;
@@ -77,6 +90,20 @@ bool underwine();
 // Text as the system under test types and files it: under Wine the ANSI code page (Western
 // European, for the characters the tests use), elsewhere UTF-8 unchanged.
 std::string systemtext(const std::string& utf8);
+
+// When the analyser received the command (its first arrival), or when the console output first
+// held the text; a test failure and the run's end when it never did.
+double receivedat(const RunResult& r, const std::string& command);
+double shownat(const RunResult& r, const std::string& text);
+
+// Headroom of timed checks in this build: a sanitizer build runs several times slower, Wine adds
+// its own start-up, and tests run in parallel on a small machine.
+double atonce();    // how long "the program went on at once" may take
+double waitover();  // how far beyond one of its own waits the program may end
+
+// Checks lo <= measured < hi and, when ANTSCAN_MARGIN_LOG names a file, appends the margins to it
+// under the kind of check, so that a test run can report its tightest margins.
+void expectwithin(const std::string& kind, double measured, double lo, double hi, const std::string& what);
 
 // The byte text of the commands received, one per line, for readable comparisons.
 std::string wiretext(const std::vector<Received>& wire);

@@ -64,6 +64,11 @@ double elapsed() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
+// Seconds on the monotonic clock, which the tests measure their own events with.
+double monotonic() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 [[noreturn]] void finish(int status) {
     if (recordfile) std::fclose(recordfile);
     if (!linkpath.empty()) ::unlink(linkpath.c_str());
@@ -138,7 +143,7 @@ void sendlevels(const Options& o, long points, std::mt19937& rng) {
 
 void record(const std::string& line) {
     if (!recordfile) return;
-    std::fprintf(recordfile, "%.6f ", elapsed());
+    std::fprintf(recordfile, "%.6f ", monotonic());
     for (const char c : line) std::fprintf(recordfile, "%02x", static_cast<unsigned char>(c));
     std::fputc('\n', recordfile);
     std::fflush(recordfile);
