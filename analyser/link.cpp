@@ -11,13 +11,44 @@ Link openlink(const std::string& portname) {
     return link;
 }
 
+std::string_view withoutprompts(std::string_view line) {
+    while (line.substr(0, analyserprompt.size()) == analyserprompt) line.remove_prefix(analyserprompt.size());
+    return line;
+}
+
+namespace {
+
+bool isecho(std::string_view reply, std::string_view command) {
+    return reply.size() == command.size() + 2 && reply.substr(0, command.size()) == command &&
+           reply.substr(command.size()) == "\r\n";
+}
+
+}  // namespace
+
 void sendcmd(Link& link, std::string_view command) {
     std::string line;
     line.reserve(command.size() + 2);
     line.append(command);
     line.append("\r\n");
     serialwrite(link.port, line.data(), line.size());
-    readline(link);
+    link.sent.emplace_back(command);
+    for (;;) {
+        const std::string reply = readline(link);
+        if (reply.empty()) return;  // no echo: the time-out has been spent
+        const std::string_view text = withoutprompts(reply);
+        if (text.size() != reply.size()) link.prompts = true;
+        if (isecho(text, command)) {
+            link.echoes = true;
+            return;
+        }
+        bool earlier = false;
+        for (std::size_t i = 0; i + 1 < link.sent.size() && !earlier; ++i) earlier = isecho(text, link.sent[i]);
+        if (earlier) {
+            link.echoes = true;
+        } else if (!link.echoes) {
+            return;  // an analyser not known to echo: this line was the reply
+        }
+    }
 }
 
 namespace {
@@ -38,7 +69,7 @@ bool fill(Link& link) {
 
 }  // namespace
 
-std::string readline(Link& link) {
+std::string readline(Link& link, bool atprompt) {
     std::size_t searched = link.rxstart;
     for (;;) {
         const std::size_t lf = link.rx.find('\n', searched);
@@ -50,6 +81,13 @@ std::string readline(Link& link) {
                 return {};
             }
             return link.rx.substr(start, lf + 1 - start);
+        }
+        const std::string_view pending = std::string_view(link.rx).substr(link.rxstart);
+        if (atprompt && !link.skipping && !pending.empty() && withoutprompts(pending).empty()) {
+            link.rx.clear();
+            link.rxstart = 0;
+            link.prompts = true;
+            return std::string(analyserprompt);
         }
         if (link.rx.size() - link.rxstart >= maxreplyline) {
             link.skipping = true;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analyser/serial.h"
 
@@ -17,23 +18,41 @@ inline constexpr std::size_t maxreplyline = 4096;
 // Per-byte read time-out.
 inline constexpr int readtimeoutms = 100;
 
+// The analyser's console prompt. It follows the reply to every command line, with no line end.
+inline constexpr std::string_view analyserprompt = "ch> ";
+
+// The longest command line the analyser's console holds; it drops the characters beyond.
+inline constexpr std::size_t maxcommandline = 47;
+
 struct Link {
     SerialPort port;
     std::string rx;             // received bytes not yet handed out, from rxstart on
     std::size_t rxstart = 0;
     bool skipping = false;      // inside an overlong line, dropping bytes up to its line feed
     std::chrono::steady_clock::time_point lastrx;  // when the last byte arrived (or the link opened)
+    std::vector<std::string> sent;  // every command sent, to recognise late echoes
+    bool echoes = false;   // the analyser has been seen to echo a command
+    bool prompts = false;  // the analyser has been seen to send its prompt
 };
 
 Link openlink(const std::string& portname);
 
-// Sends the command as its UTF-8 bytes and CR LF, then reads and drops one reply line.
+// Sends the command as its UTF-8 bytes and CR LF, then reads and drops its echo. An analyser never
+// seen to echo costs one reply line (or one time-out when there is none). Once the analyser has
+// echoed, reply lines that came before this command's echo (a greeting, a surplus reply, the late
+// echo of an earlier command) are dropped with it, so that every command's reply starts after its
+// own echo.
 void sendcmd(Link& link, std::string_view command);
 
 // Returns the bytes up to and including the next line feed; waits at most 0.1 s for each byte and
 // returns what it has (possibly nothing) when that wait runs out. Bytes after the line feed stay for
-// the next call. An overlong line comes back empty, with all its bytes dropped.
-std::string readline(Link& link);
+// the next call. An overlong line comes back empty, with all its bytes dropped. With `atprompt`, the
+// analyser's prompt (once or more) waiting at the start of a line, with nothing after it, comes back
+// at once as one prompt.
+std::string readline(Link& link, bool atprompt = false);
+
+// The line with any prompts in front of it removed.
+std::string_view withoutprompts(std::string_view line);
 
 // Waits for every written byte to leave the port; received bytes stay.
 void flush(Link& link);

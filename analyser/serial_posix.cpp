@@ -1,10 +1,11 @@
 // Serial port on Linux, macOS and other POSIX systems.
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/select.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -78,20 +79,31 @@ void serialwrite(SerialPort& port, const char* data, std::size_t size) {
 }
 
 std::size_t serialread(SerialPort& port, char* buffer, std::size_t capacity, int timeoutms) {
-    pollfd p{fd(port), POLLIN, 0};
-    int ready;
-    do {
-        ready = ::poll(&p, 1, timeoutms);
-    } while (ready < 0 && errno == EINTR);
-    if (ready < 0) gone(port, std::string("poll failed: ") + std::strerror(errno));
-    if (ready == 0) return 0;
-    if ((p.revents & POLLIN) == 0) {
-        gone(port, (p.revents & POLLHUP) ? "the line hung up" : "the port reported an error");
+    // select() rather than poll(): macOS's poll() does not serve devices, and select() serves on
+    // every POSIX system, so the path taken there is the one taken here.
+    if (fd(port) >= FD_SETSIZE) gone(port, "its descriptor is beyond what select() can wait on");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        timeval tv{};
+        if (left.count() > 0) {
+            tv.tv_sec = static_cast<time_t>(left.count() / 1000000);
+            tv.tv_usec = static_cast<suseconds_t>(left.count() % 1000000);
+        }
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd(port), &readable);
+        const int ready = ::select(fd(port) + 1, &readable, nullptr, nullptr, &tv);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) gone(port, std::string("waiting for it failed: ") + std::strerror(errno));
+        if (ready == 0) return 0;
+        break;
     }
     ssize_t n;
     do {
         n = ::read(fd(port), buffer, capacity);
     } while (n < 0 && errno == EINTR);
+    if (n < 0 && errno == EIO) gone(port, "the line hung up");
     if (n < 0) gone(port, std::string("read failed: ") + std::strerror(errno));
     // Readable yet nothing to read: the device has hung up.
     if (n == 0) gone(port, "the line hung up");

@@ -53,12 +53,39 @@ bool isvalidutf8(std::string_view bytes) {
     return true;
 }
 
+namespace {
+
+bool isblank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// The analyser's own spellings of a level: the byte 0x19 for infinity (after "-" when negative),
+// and, in older firmware, ":" for a first digit of ten (-:.000000e+01 is -100 dB).
+std::optional<double> readfirmwarelevel(std::string_view text) {
+    while (!text.empty() && isblank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isblank(text.back())) text.remove_suffix(1);
+    std::string_view sign;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        sign = text.substr(0, 1);
+        text.remove_prefix(1);
+    }
+    if (text == "\x19") return sign == "-" ? -HUGE_VAL : HUGE_VAL;
+    if (!text.empty() && text.front() == ':') {
+        return readreal(std::string(sign) + "10" + std::string(text.substr(1)));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<double> readlevel(std::string_view line) {
     if (!isvalidutf8(line)) return std::nullopt;
     const std::size_t crlf = line.find("\r\n");
     if (crlf != std::string_view::npos) line = line.substr(0, crlf);
-    const std::optional<double> level = readreal(line);
-    if (!level) return std::nullopt;
+    std::optional<double> level = readreal(line);
+    if (!level) {
+        level = readfirmwarelevel(line);
+        if (!level) return std::nullopt;
+        if (std::isinf(*level)) return *level > 0 ? HUGE_VAL : 0.0;  // the infinity mark
+    }
     const double value = leveltomillivolts(*level);
     if (!std::isfinite(value)) return std::nullopt;
     return value;
@@ -66,18 +93,35 @@ std::optional<double> readlevel(std::string_view line) {
 
 std::vector<double> capturetrace(Link& TSA, std::int64_t Npoints, std::chrono::steady_clock::duration silence) {
     std::vector<double> valLin;
+    // An analyser that ends each reply with its prompt ends its readings with it too: then every
+    // reading it sends is taken, however many that is. Otherwise exactly Npoints are taken.
+    const bool toprompt = TSA.prompts;
     const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(Npoints, 0));
     const auto start = std::chrono::steady_clock::now();
-    while (valLin.size() < wanted) {
-        const std::string line = readline(TSA);
+    while (toprompt || valLin.size() < wanted) {
+        const std::string line = readline(TSA, toprompt);
+        if (toprompt && line == analyserprompt) break;
         if (line.empty() && std::chrono::steady_clock::now() - std::max(start, TSA.lastrx) >= silence) {
+            if (toprompt && wanted > 0 && valLin.size() >= wanted) break;  // all there, but no prompt came
             throw std::runtime_error("the analyser on port " + TSA.port.name + " fell silent after sending " +
                                      std::to_string(valLin.size()) + " of " + std::to_string(wanted) +
                                      " readings; no plot file was written");
         }
-        if (const std::optional<double> value = readlevel(line)) valLin.push_back(*value);
+        const std::optional<double> value = readlevel(line);
+        if (!value) continue;
+        if (std::isinf(*value)) {
+            throw std::runtime_error("reading " + std::to_string(valLin.size() + 1) + " of the sweep from the analyser on port " +
+                                     TSA.port.name +
+                                     " is infinitely strong (the analyser sent its infinity mark), so the readings "
+                                     "cannot be scaled; no plot file was written");
+        }
+        valLin.push_back(*value);
     }
-    showmsg({"Read all", std::to_string(Npoints), "values"});
+    if (toprompt && valLin.empty()) {
+        throw std::runtime_error("the analyser on port " + TSA.port.name +
+                                 " ended its reply without sending any readings; no plot file was written");
+    }
+    showmsg({"Read all", std::to_string(toprompt ? static_cast<std::int64_t>(valLin.size()) : Npoints), "values"});
     return valLin;
 }
 

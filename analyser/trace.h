@@ -18,11 +18,16 @@ inline constexpr std::chrono::seconds capturesilence{5};
 double leveltomillivolts(double level);
 
 // Judges one reply line by itself: the level it carries in millivolts, or nothing when the line
-// is not a level (not valid UTF-8, not a number, or a level that overflows when converted).
+// is not a level (not valid UTF-8, not a number, or a level that overflows when converted). The
+// analyser's infinity mark reads as 0 mV when negative and as positive infinity otherwise; its older
+// firmware's ":" for a first digit of ten reads as that digit.
 std::optional<double> readlevel(std::string_view line);
 
-// Reads reply lines until `Npoints` levels are in, then shows the count message. Throws when the
-// analyser falls silent for `silence` before all have arrived.
+// Reads the readings of one sweep and shows the count message. From an analyser that has been
+// seen to send its prompt, every reading up to the prompt that ends the reply; from any other,
+// exactly `Npoints` levels. Throws when the analyser falls silent for `silence` before the end,
+// when a reading is infinitely strong (naming its place in the sweep), or when a reply that ends at
+// the prompt held no reading.
 std::vector<double> capturetrace(Link& TSA, std::int64_t Npoints,
                                  std::chrono::steady_clock::duration silence = capturesilence);
 

@@ -1,5 +1,8 @@
 #include "plotfile/plotfile.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <ctime>
 #include <string_view>
 
@@ -55,7 +58,10 @@ void writeplotfile(const ScanSettings& settings, const std::string& testname, co
     PlotWriter out{savebegin(plotfilename(settings, testname)), {}};
     try {
         const bool half = settings.Ang == "180";
-        out.filewrite(std::to_string(settings.Npoints - 1));
+        // The first line counts the readings written, less one; when the analyser sent another
+        // number of readings than POINTS asks for, it counts the ones it sent.
+        const auto count = static_cast<std::int64_t>(valNorm.size());
+        out.filewrite(std::to_string((count == std::max<std::int64_t>(settings.Npoints, 0) ? settings.Npoints : count) - 1));
         for (const double v : valNorm) out.filewrite(formatreal(v));
         out.filewrite(std::to_string(valNorm.size()));
         out.filewrite("0");

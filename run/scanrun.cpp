@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "analyser/link.h"
-#include "analyser/readreal.h"
 #include "analyser/trace.h"
 #include "plotfile/plotfile.h"
 #include "run/console.h"
+#include "run/frequency.h"
 #include "run/settings.h"
 
 namespace antscan {
@@ -29,10 +29,16 @@ void run() {
     showmsg({std::string(33, '-')});
 
     const std::string frequency = prompt("Enter operating frequency in MHz? ");
-    if (settings.Ultra != "True") {
-        const std::optional<double> mhz = readreal(frequency);
-        if (!mhz) throw std::runtime_error("the frequency \"" + frequency + "\" is not a number of MHz");
-        if (*mhz > 300) {
+    const bool ultra = settings.Ultra == "True";
+    const Frequency f = readfrequency(frequency, ultra);
+    const std::string sweep = "sweep cw " + f.text + "M " + std::to_string(settings.Npoints);
+    if (sweep.size() > maxcommandline) {
+        throw std::runtime_error("the sweep command for the frequency \"" + frequency + "\" and POINTS " +
+                                 std::to_string(settings.Npoints) + " is longer than the " +
+                                 std::to_string(maxcommandline) + " characters the analyser's command line holds");
+    }
+    if (!ultra) {
+        if (f.mhz > 300) {
             sendcmd(TSA, "mode high input");
             showmsg({"Connect to HIGH input"});
         } else {
@@ -40,7 +46,7 @@ void run() {
             showmsg({"Connect to LOW input"});
         }
     }
-    sendcmd(TSA, "sweep cw " + frequency + "M " + std::to_string(settings.Npoints));
+    sendcmd(TSA, sweep);
     sendcmd(TSA, "rbw 10");
     sendcmd(TSA, "sweeptime 0.5");
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -62,7 +68,15 @@ void run() {
     sendcmd(TSA, "data 2");
     flush(TSA);
 
+    const bool toprompt = TSA.prompts;
     const std::vector<double> valLin = capturetrace(TSA, settings.Npoints);
+    const auto count = static_cast<std::int64_t>(valLin.size());
+    if (toprompt && count != settings.Npoints) {
+        const std::string n = std::to_string(count);
+        showmsg({"The analyser sent", n, "readings, but POINTS is", std::to_string(settings.Npoints), "in",
+                 std::string(settingsfilename) + ":", "the plot file holds all", n + ";", "set POINTS =", n,
+                 "to match the analyser"});
+    }
     const std::vector<double> valNorm = normalisetrace(valLin, settings.Nlevel);
     writeplotfile(settings, testname, valNorm);
 

@@ -72,7 +72,7 @@ struct Simulator {
     pid_t pid = -1;
     std::string device;
 
-    Simulator(const std::vector<std::string>& options, const std::string& record) {
+    Simulator(const std::vector<std::string>& options, const std::string& record, const std::string& sent) {
         int out[2];
         if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
         pid = ::fork();
@@ -80,7 +80,11 @@ struct Simulator {
             ::dup2(out[1], 1);
             ::close(out[0]);
             ::close(out[1]);
-            std::vector<std::string> argv = {TSASIM_BIN, "--record", record};
+            std::vector<std::string> argv = {TSASIM_BIN, "--record", record, "--sent", sent};
+            // Scenarios that name no model check the program's own rules against the plain console.
+            if (std::find(options.begin(), options.end(), "--model") == options.end()) {
+                argv.insert(argv.end(), {"--model", "plain"});
+            }
             argv.insert(argv.end(), options.begin(), options.end());
             execor127(argv);
         }
@@ -125,18 +129,20 @@ struct ComPort {
     }
 };
 
+std::string fromhex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
 std::vector<Received> readwire(const std::string& path) {
     std::vector<Received> wire;
     std::ifstream in(path);
     double t;
     std::string hex;
-    while (in >> t >> hex) {
-        std::string bytes;
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-            bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-        }
-        wire.push_back({t, bytes});
-    }
+    while (in >> t >> hex) wire.push_back({t, fromhex(hex)});
     return wire;
 }
 
@@ -392,9 +398,10 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
 
 RunResult runscan(const Scratch& scratch, const Scenario& scenario) {
     const std::string record = scratch.path("wire.log");
+    const std::string sent = scratch.path("sent.log");
     RunResult result;
     {
-        Simulator sim(scenario.simargs, record);
+        Simulator sim(scenario.simargs, record, sent);
         ComPort port(sim.device);
         if (scenario.unprivileged) {
             // The other user needs the line and the folder; the folder's own modes stay the test's.
@@ -417,6 +424,10 @@ RunResult runscan(const Scratch& scratch, const Scenario& scenario) {
     }
     result.wire = readwire(record);
     ::unlink(record.c_str());
+    std::ifstream levels(sent);
+    for (std::string hex; std::getline(levels, hex);) result.sent.push_back(fromhex(hex));
+    levels.close();
+    ::unlink(sent.c_str());
     return result;
 }
 

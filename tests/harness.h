@@ -34,6 +34,7 @@ struct RunResult {
     std::vector<Shown> shown;       // each growth of the console output, in order
     long long startedat = 0, endedat = 0;  // calendar time around the run, in seconds
     std::vector<Received> wire;  // every line the analyser received, in order
+    std::vector<std::string> sent;  // every level line the analyser sent, without its line end
     std::chrono::steady_clock::time_point interruptedat, endedafter;
     long maxrsskib = 0;          // the program's peak memory
     // The run started straight after this one on the same analyser, when asked for.
@@ -42,7 +43,7 @@ struct RunResult {
 };
 
 struct Scenario {
-    std::vector<std::string> simargs;  // options for the simulator
+    std::vector<std::string> simargs;  // options for the simulator (the plain console unless a --model)
     std::string settings;              // the settings file; "@PORT@" stands for the port's name
     bool writesettings = true;
     std::string input;                 // the operator's typing

@@ -1,10 +1,19 @@
 // tsasim: a stand-in for the TinySA analyser on a pseudo-terminal, for demonstrations and tests.
 //
 // It prints the device path of its end of the line (and can make a symbolic link to it), then
-// answers like the analyser's console: each command line is echoed with CR LF and followed by the
-// prompt "ch> ", and "data 2" sends one level in dB per line for the points of the last sweep,
-// drawn from a directional antenna's pattern turned once through 360 degrees. Options inject the
-// faults that tests need; --record logs every received line with its arrival time.
+// answers like the analyser's console. With --model basic (the default) or --model ultra it
+// behaves as the real firmware's console does: a greeting waits for the first program that opens
+// the port; every byte of 0x20 and above is echoed as it arrives, CR echoes as CR LF and runs the
+// line, LF and other control bytes are dropped, BS and DEL erase; a line holds 47 characters and
+// 4 arguments; every line, the empty and unknown ones too, is followed by the prompt "ch> ".
+// "data 2" sends one level per point of the model's own sweep (290 on the basic model, 450 on the
+// Ultra, --points to change it; a change of input resets the basic model to 290), printed as the
+// firmware prints them: %e with six decimals truncated, 0 for exactly zero, 0x19 for infinity.
+// With --model plain it is the simple console that the program's own rules are checked against:
+// each command line is echoed whole, followed by the prompt, and "data 2" sends the point count
+// of the last sweep command. The levels follow a directional antenna's pattern turned once through
+// 360 degrees. Options inject the faults that tests need; --record logs every received line with
+// its arrival time on the monotonic clock.
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -23,9 +32,21 @@
 
 namespace {
 
+enum class Model { plain, basic, ultra };
+
 struct Options {
+    Model model = Model::basic;
+    long points = -1;            // the real models' sweep points; -1: the model's default
+    bool greeting = true;        // the real models greet the first program to open the port
+    bool doubleprompt = false;   // some Ultra builds print the prompt twice
+    bool oldfirmware = false;    // exact powers of ten print with ":" as the first digit
+    std::vector<long> infinities;      // readings (from 1) sent as the negative infinity mark
+    std::vector<long> plusinfinities;  // ... as the positive one
+    std::vector<long> zeros;           // readings that are exactly 0 dB
+    bool prompt = true;          // plain model: the prompt after each reply
     std::string link;
     std::string record;
+    std::string sent;
     bool echo = true;
     bool silent = false;
     int extralines = 0;
@@ -47,13 +68,16 @@ std::string linkpath;
 int master = -1;
 int slave = -1;
 FILE* recordfile = nullptr;
+FILE* sentfile = nullptr;  // the level lines sent, for tests to compare the plot file with
 const auto started = std::chrono::steady_clock::now();
 
 extern "C" void onstop(int) { stopping = 1; }
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: tsasim [--link PATH] [--record FILE] [--no-echo] [--silent] [--extra-lines N]\n"
+                 "usage: tsasim [--model basic|ultra|plain] [--points N] [--no-greeting] [--double-prompt]\n"
+                 "              [--old-firmware] [--infinity K] [--plus-infinity K] [--zero K] [--no-prompt]\n"
+                 "              [--link PATH] [--record FILE] [--sent FILE] [--no-echo] [--silent] [--extra-lines N]\n"
                  "              [--junk] [--bad-utf8] [--levels N] [--disconnect-after N]\n"
                  "              [--disconnect-on COMMAND [--disconnect-delay SECONDS]] [--random-bytes N]\n"
                  "              [--flood SECONDS] [--data-delay SECONDS] [--seed N]\n");
@@ -71,6 +95,7 @@ double monotonic() {
 
 [[noreturn]] void finish(int status) {
     if (recordfile) std::fclose(recordfile);
+    if (sentfile) std::fclose(sentfile);
     if (!linkpath.empty()) ::unlink(linkpath.c_str());
     std::exit(status);
 }
@@ -111,6 +136,35 @@ double pattern(double degrees) {
     return af / peak * element;
 }
 
+bool listed(const std::vector<long>& list, long k) {
+    for (const long x : list) {
+        if (x == k) return true;
+    }
+    return false;
+}
+
+// A level as the real firmware prints it: %e with six decimals, truncated rather than rounded;
+// 0 for exactly zero; 0x19 for infinity; in older builds ":" for the first digit of an exact
+// power of ten, with the exponent one lower (-100 dB is -:.000000e+01).
+std::string firmwarelevel(double db, bool oldfirmware) {
+    if (std::isinf(db)) return db < 0 ? "-\x19" : "\x19";
+    if (db == 0) return "0";
+    char wide[64];
+    std::snprintf(wide, sizeof wide, "%.12e", db);
+    std::string text = wide;
+    const std::size_t point = text.find('.');
+    const std::size_t e = text.find('e');
+    text = text.substr(0, point + 7) + text.substr(e);
+    const std::size_t first = db < 0 ? 1 : 0;
+    if (oldfirmware && text.compare(first, 8, "1.000000") == 0) {
+        const int exponent = std::atoi(text.c_str() + text.find('e') + 1) - 1;
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        text = text.substr(0, first) + ":.000000" + tail;
+    }
+    return text;
+}
+
 void sendlevels(const Options& o, long points, std::mt19937& rng) {
     if (o.datadelay > 0) ::usleep(static_cast<useconds_t>(o.datadelay * 1e6));
     if (o.flood > 0) {
@@ -128,17 +182,45 @@ void sendlevels(const Options& o, long points, std::mt19937& rng) {
     }
     const long count = o.levels >= 0 ? o.levels : points;
     std::normal_distribution<double> noise(0.0, 0.25);
+    std::string batch;
     for (long i = 0; i < count; ++i) {
-        if (o.disconnectafter >= 0 && i == o.disconnectafter) disconnect();
+        if (o.disconnectafter >= 0 && i == o.disconnectafter) {
+            send(batch);
+            disconnect();
+        }
         const double angle = points > 1 ? 360.0 * static_cast<double>(i) / static_cast<double>(points - 1) : 0.0;
-        double db = 20 * std::log10(pattern(angle) + 1e-3) - 32.0 + noise(rng);
-        if (db < -75) db = -75 + noise(rng);
-        char line[64];
-        std::snprintf(line, sizeof line, "%e\r\n", db);
-        if (o.junk && i % 7 == 3) send("ch> \r\n" + std::string(i % 2 ? "-42.0 dBm\r\n" : "overload\r\n"));
-        if (o.badutf8 && i % 11 == 5) send("-4\xff" "2.0\r\n\xc3\x28\r\n");
-        send(line);
+        std::string line;
+        if (o.model == Model::plain) {
+            double db = 20 * std::log10(pattern(angle) + 1e-3) - 32.0 + noise(rng);
+            if (db < -75) db = -75 + noise(rng);
+            char text[64];
+            std::snprintf(text, sizeof text, "%e", db);
+            line = text;
+        } else {
+            // A weaker signal, so that the nulls and the back reach the analyser's noise floor near
+            // -100 dB; its levels come in steps of 0.25 dB.
+            double db = 20 * std::log10(pattern(angle) + 1e-5) - 70.0 + noise(rng);
+            if (db < -100) db = -100 + noise(rng);
+            db = std::round(db * 4) / 4;
+            if (listed(o.zeros, i + 1)) db = 0;
+            if (listed(o.infinities, i + 1)) db = -HUGE_VAL;
+            if (listed(o.plusinfinities, i + 1)) db = HUGE_VAL;
+            line = firmwarelevel(db, o.oldfirmware);
+        }
+        if (o.junk && i % 7 == 3) batch += "ch> \r\n" + std::string(i % 2 ? "-42.0 dBm\r\n" : "overload\r\n");
+        if (o.badutf8 && i % 11 == 5) batch += "-4\xff" "2.0\r\n\xc3\x28\r\n";
+        batch += line + "\r\n";
+        if (sentfile) {
+            for (const char c : line) std::fprintf(sentfile, "%02x", static_cast<unsigned char>(c));
+            std::fputc('\n', sentfile);
+        }
+        if (batch.size() >= 4096) {
+            send(batch);
+            batch.clear();
+        }
     }
+    send(batch);
+    if (sentfile) std::fflush(sentfile);
 }
 
 void record(const std::string& line) {
@@ -147,6 +229,51 @@ void record(const std::string& line) {
     for (const char c : line) std::fprintf(recordfile, "%02x", static_cast<unsigned char>(c));
     std::fputc('\n', recordfile);
     std::fflush(recordfile);
+}
+
+long defaultpoints(const Options& o) { return o.model == Model::ultra ? 450 : 290; }
+
+struct Console {
+    std::string line;             // the command line being typed
+    long points = 0;              // the sweep's point count
+    std::string input = "low";    // the basic model's input
+};
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        if (i >= line.size()) break;
+        const std::size_t end = line.find(' ', i);
+        out.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        i = end == std::string::npos ? line.size() : end;
+    }
+    return out;
+}
+
+// Runs one command line of the real console; returns its output, prompt not included.
+std::string runline(const Options& o, Console& con, const std::string& line, bool& senddata) {
+    std::vector<std::string> args = words(line);
+    if (args.empty()) return "?\r\n";
+    if (args.size() > 5) return "too many arguments\r\n";
+    const std::string& cmd = args[0];
+    if (cmd == "mode") {
+        if (o.model == Model::ultra && args.size() >= 2 && args[1] == "high") {
+            return "usage: mode low|high input|output\r\n";
+        }
+        if (args.size() >= 2 && (args[1] == "low" || args[1] == "high") && args[1] != con.input) {
+            con.input = args[1];
+            con.points = defaultpoints(o);  // a change of input resets the sweep, --points or not
+        }
+        return "";
+    }
+    if (cmd == "data") {
+        senddata = args.size() >= 2 && args[1] == "2";
+        return "";
+    }
+    if (cmd == "sweep" || cmd == "rbw" || cmd == "sweeptime" || cmd == "pause" || cmd == "resume") return "";
+    return cmd + "?\r\n";
 }
 
 }  // namespace
@@ -159,8 +286,24 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) usage();
             return argv[++i];
         };
-        if (a == "--link") o.link = value();
+        if (a == "--model") {
+            const std::string m = value();
+            if (m == "basic") o.model = Model::basic;
+            else if (m == "ultra") o.model = Model::ultra;
+            else if (m == "plain") o.model = Model::plain;
+            else usage();
+        }
+        else if (a == "--points") o.points = std::atol(value().c_str());
+        else if (a == "--no-greeting") o.greeting = false;
+        else if (a == "--double-prompt") o.doubleprompt = true;
+        else if (a == "--old-firmware") o.oldfirmware = true;
+        else if (a == "--infinity") o.infinities.push_back(std::atol(value().c_str()));
+        else if (a == "--plus-infinity") o.plusinfinities.push_back(std::atol(value().c_str()));
+        else if (a == "--zero") o.zeros.push_back(std::atol(value().c_str()));
+        else if (a == "--no-prompt") o.prompt = false;
+        else if (a == "--link") o.link = value();
         else if (a == "--record") o.record = value();
+        else if (a == "--sent") o.sent = value();
         else if (a == "--no-echo") o.echo = false;
         else if (a == "--silent") o.silent = true;
         else if (a == "--extra-lines") o.extralines = std::atoi(value().c_str());
@@ -176,6 +319,7 @@ int main(int argc, char** argv) {
         else if (a == "--seed") o.seed = static_cast<unsigned>(std::atol(value().c_str()));
         else usage();
     }
+    const bool real = o.model != Model::plain;
 
     master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -208,6 +352,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (!o.sent.empty()) {
+        sentfile = std::fopen(o.sent.c_str(), "w");
+        if (!sentfile) {
+            std::perror(("tsasim: " + o.sent).c_str());
+            return 1;
+        }
+    }
     if (!o.link.empty()) {
         ::unlink(o.link.c_str());
         if (::symlink(path.c_str(), o.link.c_str()) != 0) {
@@ -216,13 +367,18 @@ int main(int argc, char** argv) {
         }
         linkpath = o.link;
     }
+    // The greeting waits in the line for the first program that opens the port.
+    if (real && o.greeting && !o.silent) send("\r\ntinySA Shell\r\nch> ");
     std::printf("%s\n", path.c_str());
     std::fflush(stdout);
 
     std::mt19937 rng(o.seed);
-    long points = 450;
+    Console con;
+    con.points = o.points >= 0 ? o.points : defaultpoints(o);
+    long plainpoints = 450;
+    const std::string prompt = o.doubleprompt ? "ch> ch> " : "ch> ";
     std::string line;     // the bytes of the line being received, for the record
-    std::string command;  // the command being typed
+    std::string command;  // the plain console's command being typed
     double hangupat = -1;
     char buf[4096];
     while (!stopping) {
@@ -239,6 +395,7 @@ int main(int argc, char** argv) {
         if (n <= 0) continue;
         // Record the whole chunk first, so that a command that makes us hang up is on record.
         std::vector<std::string> commands;
+        std::string echo;  // the real console's echo of this chunk, up to each line's run
         for (ssize_t k = 0; k < n; ++k) {
             const char c = buf[k];
             line += c;
@@ -246,26 +403,64 @@ int main(int argc, char** argv) {
                 record(line);
                 line.clear();
             }
-            if (c != '\r' && c != '\n') {
-                command += c;
-            } else if (!command.empty()) {
-                commands.push_back(command);
-                command.clear();
+            if (!real) {
+                if (c != '\r' && c != '\n') {
+                    command += c;
+                } else if (!command.empty()) {
+                    commands.push_back(command);
+                    command.clear();
+                }
             }
         }
-        for (const std::string& cmd : commands) {
-            if (!o.disconnecton.empty() && cmd == o.disconnecton) {
-                if (o.disconnectdelay <= 0) disconnect();
-                hangupat = elapsed() + o.disconnectdelay;
+        if (!real) {
+            for (const std::string& cmd : commands) {
+                if (!o.disconnecton.empty() && cmd == o.disconnecton) {
+                    if (o.disconnectdelay <= 0) disconnect();
+                    hangupat = elapsed() + o.disconnectdelay;
+                }
+                if (o.silent) continue;
+                if (o.echo) send(cmd + "\r\n");
+                for (int x = 0; x < o.extralines; ++x) send("extra reply line " + std::to_string(x + 1) + "\r\n");
+                // "sweep cw <frequency>M <points>": the point count is the last word.
+                if (cmd.rfind("sweep cw ", 0) == 0) plainpoints = std::atol(cmd.c_str() + cmd.find_last_of(' ') + 1);
+                if (cmd == "data 2") sendlevels(o, plainpoints, rng);
+                if (o.prompt) send("ch> ");
             }
-            if (o.silent) continue;
-            if (o.echo) send(cmd + "\r\n");
-            for (int x = 0; x < o.extralines; ++x) send("extra reply line " + std::to_string(x + 1) + "\r\n");
-            // "sweep cw <frequency>M <points>": the point count is the last word.
-            if (cmd.rfind("sweep cw ", 0) == 0) points = std::atol(cmd.c_str() + cmd.find_last_of(' ') + 1);
-            if (cmd == "data 2") sendlevels(o, points, rng);
-            send("ch> ");
+            continue;
         }
+        // The real console, byte by byte.
+        for (ssize_t k = 0; k < n; ++k) {
+            const auto c = static_cast<unsigned char>(buf[k]);
+            if (c == '\r') {
+                const std::string cmd = con.line;
+                con.line.clear();
+                if (!o.disconnecton.empty() && cmd == o.disconnecton) {
+                    if (o.disconnectdelay <= 0) disconnect();
+                    hangupat = elapsed() + o.disconnectdelay;
+                }
+                if (o.silent) continue;
+                echo += "\r\n";
+                send(echo);
+                echo.clear();
+                bool senddata = false;
+                std::string out = runline(o, con, cmd, senddata);
+                for (int x = 0; x < o.extralines; ++x) out += "extra reply line " + std::to_string(x + 1) + "\r\n";
+                send(out);
+                if (senddata) sendlevels(o, con.points, rng);
+                send(prompt);
+            } else if (c == 0x08 || c == 0x7f) {
+                if (!con.line.empty()) {
+                    con.line.pop_back();
+                    echo += "\b \b";
+                }
+            } else if (c >= 0x20) {
+                if (con.line.size() < 47) {
+                    con.line += static_cast<char>(c);
+                    echo += static_cast<char>(c);
+                }
+            }
+        }
+        if (!echo.empty() && !o.silent) send(echo);
     }
     finish(0);
 }
