@@ -53,6 +53,54 @@ TEST(Capture, PicksExactlyNpointsLevelsOutOfTheReply) {
     }
 }
 
+// An analyser that ends its replies with its prompt: everything up to the prompt is the sweep.
+TEST(Capture, FromAPromptingAnalyserEveryReadingUpToThePrompt) {
+    const struct {
+        const char* name;
+        std::string stream;
+        std::int64_t Npoints;
+        std::vector<double> captured;
+        std::string error;  // the capture fails saying this
+    } cases[] = {
+        {"more than POINTS", "-60\r\n-61\r\n-62\r\nch> ", 2, mv({-60, -61, -62}), ""},
+        {"fewer than POINTS", "-60\r\nch> ", 450, mv({-60}), ""},
+        {"double prompt", "-60\r\n-61\r\nch> ch> ", 2, mv({-60, -61}), ""},
+        {"junk passed over", "-60\r\nch> \r\nbusy\r\n-61\r\nch> ", 2, mv({-60, -61}), ""},
+        {"firmware spellings keep every place", "-:.000000e+01\r\n-\x19\r\n0\r\nch> ", 3, {leveltomillivolts(-100), 0.0, 224.0}, ""},
+        {"infinitely strong reading", "-60\r\n-61\r\n\x19\r\nch> ", 3, {}, "reading 3 of the sweep"},
+        {"no reading at all", "ch> ", 3, {}, "without sending any readings"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::PtyPair pty;
+        Link link = openlink(pty.slavename);
+        link.prompts = true;
+        pty.send(c.stream);
+        if (c.error.empty()) {
+            EXPECT_EQ(capturetrace(link, c.Npoints), c.captured);
+        } else {
+            try {
+                capturetrace(link, c.Npoints);
+                ADD_FAILURE() << "capture must fail";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+            }
+        }
+        closelink(link);
+    }
+}
+
+TEST(Capture, APromptingAnalyserThatFallsSilentAfterAllReadingsStillCounts) {
+    testing::PtyPair pty;
+    Link link = openlink(pty.slavename);
+    link.prompts = true;
+    pty.send("-60\r\n-61\r\n");
+    EXPECT_EQ(capturetrace(link, 2, 300ms), mv({-60, -61}));
+    pty.send("-60\r\n");
+    EXPECT_THROW(capturetrace(link, 2, 300ms), std::runtime_error);  // one short: silence is an error
+    closelink(link);
+}
+
 TEST(Capture, EmptyReadsDoNotCountAndSlowLevelsAreWaitedFor) {
     testing::PtyPair pty;
     Link link = openlink(pty.slavename);

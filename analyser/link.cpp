@@ -1,12 +1,20 @@
 #include "analyser/link.h"
 
 #include <algorithm>
+#include <stdexcept>
+
+#include "analyser/ports.h"
 
 namespace antscan {
 
 Link openlink(const std::string& portname) {
     Link link;
-    link.port = serialopen(portname);
+    try {
+        link.port = serialopen(portname);
+    } catch (const std::runtime_error& e) {
+        // Say where the analyser might be instead.
+        throw std::runtime_error(std::string(e.what()) + "; " + describeports(listserialports()));
+    }
     link.lastrx = std::chrono::steady_clock::now();
     return link;
 }

@@ -46,6 +46,38 @@ TEST_F(LinkOverPty, MissingEchoCostsOneTimeout) {
     EXPECT_EQ(pty.received(), "rbw 10\r\n");
 }
 
+TEST_F(LinkOverPty, OnceTheAnalyserEchoesEveryCommandEndsAtItsOwnEcho) {
+    // A greeting waiting at open, a surplus reply line and a double prompt: the analyser's
+    // replies for three commands, all there before the first command goes out.
+    pty.send("\r\ntinySA Shell\r\nch> mode low input\r\nch> rbw 10\r\nsurplus\r\nch> ch> data 2\r\n-60\r\nch> ");
+    sendcmd(link, "mode low input");  // takes the greeting's first line: nothing has echoed yet
+    EXPECT_FALSE(link.echoes);
+    sendcmd(link, "rbw 10");
+    sendcmd(link, "data 2");  // meets the earlier echoes, and then its own
+    EXPECT_TRUE(link.echoes);
+    EXPECT_TRUE(link.prompts);
+    EXPECT_EQ(readline(link), "-60\r\n");
+    EXPECT_EQ(readline(link, true), "ch> ");
+}
+
+TEST_F(LinkOverPty, AnAnalyserNeverSeenToEchoCostsOneLinePerCommand) {
+    pty.send("-60\r\n-61\r\n");
+    sendcmd(link, "data 2");
+    EXPECT_FALSE(link.echoes);
+    EXPECT_EQ(readline(link), "-61\r\n");
+}
+
+TEST_F(LinkOverPty, APromptWaitingAloneComesBackAtOnceWhenAskedFor) {
+    pty.send("-60\r\nch> ch> ");
+    EXPECT_EQ(readline(link, true), "-60\r\n");
+    const auto start = Clock::now();
+    EXPECT_EQ(readline(link, true), "ch> ");
+    EXPECT_LT(Clock::now() - start, 90ms);
+    // Without asking, a prompt is a line ended by the gap after it.
+    pty.send("ch> ");
+    EXPECT_EQ(readline(link), "ch> ");
+}
+
 TEST_F(LinkOverPty, SeveralReplyLinesAreTakenOneAtATime) {
     pty.send("rbw 10\r\nextra one\r\nextra two\nch> ");
     sendcmd(link, "rbw 10");

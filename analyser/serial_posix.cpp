@@ -32,6 +32,12 @@ SerialPort serialopen(const std::string& name) {
     const int f = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (f < 0) {
         const int err = errno;
+        if (err == ENOENT) throw std::runtime_error("cannot open port " + name + ": it does not exist");
+        if (err == EACCES) {
+            throw std::runtime_error("cannot open port " + name +
+                                     ": permission denied (on Linux, add yourself to the dialout group with "
+                                     "\"sudo usermod -aG dialout $USER\", then log out and in again)");
+        }
         throw std::runtime_error("cannot open port " + name + ": " + std::strerror(err));
     }
     auto failopen = [&](const std::string& why) {

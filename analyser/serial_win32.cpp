@@ -37,6 +37,9 @@ SerialPort serialopen(const std::string& name) {
         if (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION) {
             throw std::runtime_error("cannot open port " + name + ": it is in use by another program");
         }
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) {
+            throw std::runtime_error("cannot open port " + name + ": it does not exist");
+        }
         throw std::runtime_error("cannot open port " + name + ": " + windowserror(err));
     }
     auto failopen = [&](const std::string& why) {

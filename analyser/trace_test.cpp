@@ -76,6 +76,16 @@ TEST(Trace, EachLineIsJudgedByItself) {
         {"-60\xff\r\n", std::nullopt},
         {"\xc0\xaf-60\r\n", std::nullopt},
         {"-60\xed\xa0\x80\r\n", std::nullopt},
+        // The analyser firmware's own spellings.
+        {"-8.050000e+01\r\n", leveltomillivolts(-80.5)},
+        {"0\r\n", 224.0},
+        {"-:.000000e+01\r\n", leveltomillivolts(-100)},  // older firmware: ":" is a first digit of ten
+        {":.000000e+00\r\n", leveltomillivolts(10)},
+        {"-\x19\r\n", 0.0},                              // infinitely weak
+        {"\x19\r\n", HUGE_VAL},                          // infinitely strong: capture reports it
+        {"-1:.5\r\n", std::nullopt},                      // ":" only as the first digit
+        {"-\x19\x19\r\n", std::nullopt},
+        {"-1e400\r\n", 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

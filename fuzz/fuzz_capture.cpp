@@ -1,5 +1,6 @@
 // Trace capture on an arbitrary reply stream, through the link's own line framing, then scaling
-// and the plot file's number text. The first two bytes choose the point count and NORM.
+// and the plot file's number text. The first two bytes choose the point count and NORM, and
+// whether the analyser is one that ends its replies with its prompt.
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -27,17 +28,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
     const std::int64_t Npoints = data[0] % 48;
+    const bool prompting = (data[0] & 0x80) != 0;
     const std::int64_t Nlevel = data[1] < 128 ? 99 : static_cast<std::int64_t>(data[1]) - 200;
     const std::size_t piece = 1 + data[2] % 64;
     antscan::playback(std::string_view(reinterpret_cast<const char*>(data + 3), size - 3), piece);
 
     antscan::Link link = antscan::openlink("fuzz");
+    link.prompts = prompting;
     try {
         const auto valLin = antscan::capturetrace(link, Npoints, std::chrono::seconds(0));
-        if (static_cast<std::int64_t>(valLin.size()) != Npoints) __builtin_trap();
+        if (!prompting && static_cast<std::int64_t>(valLin.size()) != Npoints) __builtin_trap();
+        if (prompting && valLin.empty()) __builtin_trap();
         const auto valNorm = antscan::normalisetrace(valLin, Nlevel);
         for (const double v : valNorm) {
-            if (!std::isfinite(v) || v < 0) __builtin_trap();
+            if (!std::isfinite(v) || v < 0) __builtin_trap();  // an infinite reading is reported, never scaled
             const std::optional<double> back = antscan::readreal(antscan::formatreal(v));
             if (!back || *back != v) __builtin_trap();
         }

@@ -3,7 +3,9 @@
 // spellings of a level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -200,6 +202,30 @@ TEST(Firmware, UntidyRepliesChangeNothing) {
     ASSERT_EQ(fb.size(), 305u);
     fa[301] = fb[301] = "";  // the date line
     EXPECT_EQ(fa, fb);
+}
+
+// The analyser is not on the port named: the message lists the ports that are there, the analyser
+// marked by its USB identity.
+TEST(Firmware, APortThatDoesNotExistListsThePortsThatDo) {
+    if (underwine()) GTEST_SKIP() << "Windows lists its ports from its own records (unit-tested under Wine)";
+    Scratch scratch;
+    const std::string sys = scratch.path("sys");
+    const std::string usb = sys + "/devices/pci0000:00/usb1/1-2";
+    std::filesystem::create_directories(usb + "/1-2:1.0");
+    std::filesystem::create_directories(sys + "/class/tty/ttyACM3");
+    scratch.write("sys/devices/pci0000:00/usb1/1-2/idVendor", "0483\n");
+    scratch.write("sys/devices/pci0000:00/usb1/1-2/idProduct", "5740\n");
+    scratch.write("sys/devices/pci0000:00/usb1/1-2/product", "tinySA4\n");
+    std::filesystem::create_directory_symlink(usb + "/1-2:1.0", sys + "/class/tty/ttyACM3/device");
+    const RunResult r = runscan(scratch, {.settings = settingswith({"TSAPORT = /dev/ttyACM0"}),
+                                          .input = "145\n",
+                                          .sysclasstty = sys + "/class/tty"});
+    if (r.status == 124) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "antscan: cannot open port /dev/ttyACM0: it does not exist; serial ports here: /dev/ttyACM3 (tinySA4, USB "
+              "0483:5740)\n");
+    EXPECT_EQ(wiretext(r.wire), "");
 }
 
 struct FirmwareFailure {

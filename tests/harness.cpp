@@ -16,6 +16,8 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
@@ -321,6 +323,12 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
         if (scenario.filesizelimit >= 0) {
             const rlimit limit{static_cast<rlim_t>(scenario.filesizelimit), static_cast<rlim_t>(scenario.filesizelimit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (!scenario.sysclasstty.empty()) {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(scenario.sysclasstty.c_str(), "/sys/class/tty", nullptr, MS_BIND, nullptr) != 0) {
+                ::_exit(124);
+            }
         }
         if (scenario.unprivileged && ::geteuid() == 0) {
             const passwd* nobody = ::getpwnam("nobody");

@@ -53,6 +53,9 @@ struct Scenario {
     std::string followup;              // when set, the typing for a second run straight after
     bool unprivileged = false;         // run as the user "nobody" when the tests run as root
     long filesizelimit = -1;           // bytes any file the program writes may hold
+    // When set, the program sees this folder as /sys/class/tty (in a mount namespace of its own;
+    // it then exits with 124 where the machine does not allow that).
+    std::string sysclasstty;
 };
 
 class Scratch {
