@@ -1,7 +1,12 @@
 // Capture throughput: 100,000 levels (about 1.5 MB) sent over a pseudo-terminal as fast as it
 // carries them. Reports how long after the last byte was written the capture finished, the CPU
 // time the capture and scaling took, and how much the process's peak memory grew.
+// With --prompt: an analyser that ends its reply with its prompt, as the real one does. 450
+// readings in the firmware's form, then the prompt on its own 50 ms later; reports how long after
+// the prompt was written the capture finished, over 20 captures.
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -30,7 +35,41 @@ long peakkib() {
 
 }  // namespace
 
+int promptbench() {
+    std::string reply;
+    for (int i = 0; i < 450; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%.6e\r\n", -60.0 - static_cast<double>(i % 160) / 4.0);
+        reply += line;
+    }
+    std::vector<double> after;
+    for (int run = 0; run < 20; ++run) {
+        antscan::testing::PtyPair pty;
+        antscan::Link link = antscan::openlink(pty.slavename);
+        link.prompts = true;
+        Clock::time_point promptwrite;
+        std::thread analyser([&] {
+            pty.send(reply);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            promptwrite = Clock::now();
+            pty.send("ch> ");
+        });
+        const auto valLin = antscan::capturetrace(link, 450);
+        const auto done = Clock::now();
+        analyser.join();
+        antscan::closelink(link);
+        if (valLin.size() != 450) return 1;
+        after.push_back(std::chrono::duration<double, std::milli>(done - promptwrite).count());
+    }
+    std::sort(after.begin(), after.end());
+    std::printf("450 readings ending at the prompt: capture finished %.3f ms (median) and %.3f ms (worst of %zu) "
+                "after the prompt was written\n",
+                after[after.size() / 2], after.back(), after.size());
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--prompt") return promptbench();
     const long points = argc > 1 ? std::atol(argv[1]) : 100000;
     std::string reply = "data 2\r\n";
     for (long i = 0; i < points; ++i) {

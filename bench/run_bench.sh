@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times whole runs against the analyser simulator and reports what antscan adds beyond the waits
 # it is asked for (2 s set-up, TROT s scan, 5 s closing pause), and the CPU time it uses.
-# Usage: bash bench/run_bench.sh [build-dir] [runs] [antscan.exe to run under Wine instead]
+# Usage: [ANALYSER_MODEL=plain|basic|ultra] bash bench/run_bench.sh [build-dir] [runs] [antscan.exe under Wine]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
@@ -11,9 +11,12 @@ work="$(mktemp -d)"
 sim=""
 trap '[ -n "$sim" ] && kill $sim 2>/dev/null; [ -n "$exe" ] && rm -f "$WINEPREFIX/dosdevices/com77"; rm -rf "$work"' EXIT
 
-"$build/tsasim" --link "$work/tty" >/dev/null &
+model="${ANALYSER_MODEL:-plain}"  # the simulator's console: plain, basic or ultra
+"$build/tsasim" --model "$model" --link "$work/tty" >/dev/null &
 sim=$!
 for _ in $(seq 50); do [ -e "$work/tty" ] && break; sleep 0.1; done
+ultra=False
+[ "$model" = ultra ] && ultra=True
 
 port="$work/tty"
 program=("$build/antscan")
@@ -26,8 +29,8 @@ if [ -n "$exe" ]; then
 fi
 
 settings() {
-  printf '[PORTS]\nTSAPORT = %s\n[TSA]\nULTRA = False\nPOINTS = %s\nNORM = 99\nANGLES = 360\nTROT = %s\n[POLPLT]\nMYCALL = N0CALL\nPATH =\n' \
-    "$port" "$1" "$2" > "$work/Skellarith.config"
+  printf '[PORTS]\nTSAPORT = %s\n[TSA]\nULTRA = %s\nPOINTS = %s\nNORM = 99\nANGLES = 360\nTROT = %s\n[POLPLT]\nMYCALL = N0CALL\nPATH =\n' \
+    "$port" "$ultra" "$1" "$2" > "$work/Skellarith.config"
 }
 
 measure() {  # points trot -> prints "wall_ms_beyond_waits cpu_ms"
@@ -58,9 +61,17 @@ report() {  # label points trot
   printf '%-40s worst of %d: %7.1f ms beyond the waits, %6.1f ms CPU\n' "$1" "$runs" "${r% *}" "${r#* }"
 }
 
-report "450 points, TROT 1" 450 1
-report "450 points, TROT 6" 450 6
-report "100000 points, TROT 1" 100000 1
+if [ "$model" = plain ]; then
+  report "450 points, TROT 1" 450 1
+  report "450 points, TROT 6" 450 6
+  report "100000 points, TROT 1" 100000 1
+else
+  # The real console sends its own sweep's readings, whatever POINTS says.
+  points=290
+  [ "$model" = ultra ] && points=450
+  report "$model console, $points points, TROT 1" "$points" 1
+  report "$model console, $points points, TROT 6" "$points" 6
+fi
 
 # CPU used while waiting: the program's own CPU ticks (10 ms each) over 6 s of the scan wait.
 settings 450 8

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job: one measurement. With an analyser on /dev/ttyACM0 it is used; without one the
-# analyser simulator stands in. The run happens in scratch/, which gets its own settings file, and
-# the plot file is left there.
+# analyser simulator stands in, playing a TinySA basic model (290 points a sweep). The run happens
+# in scratch/, which gets its own settings file, and the plot file is left there.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/build.sh" >/dev/null
@@ -13,11 +13,11 @@ port=/dev/ttyACM0
 sim=""
 if [ ! -e "$port" ]; then
   port="$scratch/analyser"
-  "$root/build/tsasim" --link "$port" >/dev/null &
+  "$root/build/tsasim" --model basic --link "$port" >/dev/null &
   sim=$!
   trap 'kill $sim 2>/dev/null || true' EXIT
   for _ in $(seq 50); do [ -e "$port" ] && break; sleep 0.1; done
-  echo "(No analyser on /dev/ttyACM0: the analyser simulator answers on $port.)"
+  echo "(No analyser on /dev/ttyACM0: the analyser simulator answers on $port as a TinySA basic model.)"
 fi
 
 cat > Skellarith.config <<CONFIG
@@ -26,7 +26,7 @@ cat > Skellarith.config <<CONFIG
 TSAPORT = $port
 [TSA]
 ULTRA = False
-POINTS = 450
+POINTS = 290
 NORM = 99
 ANGLES = 360
 TROT = 10
