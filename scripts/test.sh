@@ -37,11 +37,9 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 # The first start of a program in a new prefix has been seen to fail without a word; start each
 # Windows test program once before its tests are timed and judged.
-for exe in build-win/tests/*.exe build-win/antscan.exe; do
+for exe in build-win/tests/*.exe; do
   wine "$exe" --gtest_list_tests </dev/null >/dev/null 2>&1 || true
 done
-wineserver -w 2>/dev/null || true
-wineserver -p </dev/null >/dev/null 2>&1
 
 # How many tests run at once follows from the cores. End-to-end runs mostly sit in the program's
 # own waits, so several share a core; under Wine or the sanitizers each run needs more CPU.
