@@ -12,7 +12,7 @@
 // clang-format on
 
 #include "analyser/ports.h"
-#include "run/win32.h"
+#include "console/win32.h"
 
 namespace antscan {
 namespace {

@@ -2,7 +2,7 @@
 #include <stdexcept>
 
 #include "analyser/serial.h"
-#include "run/win32.h"
+#include "console/win32.h"
 
 namespace antscan {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "analyser/power10.h"
 #include "analyser/readreal.h"
-#include "run/console.h"
+#include "console/console.h"
 
 namespace antscan {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "plotfile/savefile.h"
-#include "run/console.h"
+#include "console/console.h"
 
 namespace antscan {
 namespace {

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "plotfile/savefile.h"
-#include "run/console.h"
+#include "console/console.h"
 
 namespace antscan {
 namespace {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "plotfile/savefile.h"
-#include "run/console.h"
-#include "run/win32.h"
+#include "console/console.h"
+#include "console/win32.h"
 
 namespace antscan {
 namespace {

@@ -11,7 +11,7 @@
 #include "analyser/link.h"
 #include "analyser/trace.h"
 #include "plotfile/plotfile.h"
-#include "run/console.h"
+#include "console/console.h"
 #include "run/frequency.h"
 #include "run/settings.h"
 

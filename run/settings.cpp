@@ -1,6 +1,6 @@
 #include "run/settings.h"
 
-#include "run/console.h"
+#include "console/console.h"
 
 #include <charconv>
 #include <fstream>

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "run/console.h"
+#include "console/console.h"
 
 namespace antscan {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "run/console.h"
+#include "console/console.h"
 
 namespace antscan {
 namespace {

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "run/console.h"
-#include "run/win32.h"
+#include "console/console.h"
+#include "console/win32.h"
 
 namespace antscan {
 namespace {
