@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace antscan {
@@ -14,6 +15,26 @@ void showmsg(std::initializer_list<std::string_view> pieces) {
     }
     line += '\n';
     writeconsole(line);
+}
+
+namespace {
+
+std::size_t progresswidth = 0;  // of the progress line shown, 0 when none
+
+}  // namespace
+
+void showprogress(std::string_view text) {
+    if (!consoleisterminal()) return;
+    std::string line = "\r" + std::string(text);
+    if (text.size() < progresswidth) line.append(progresswidth - text.size(), ' ');
+    progresswidth = std::max(progresswidth, text.size());
+    writeconsole(line);
+}
+
+void clearprogress() {
+    if (progresswidth == 0) return;
+    writeconsole("\r" + std::string(progresswidth, ' ') + "\r");
+    progresswidth = 0;
 }
 
 std::string prompt(std::string_view text) {

@@ -2,6 +2,7 @@
 // the platform file converts where the system uses another encoding.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -15,7 +16,19 @@ void showmsg(std::initializer_list<std::string_view> pieces);
 // untrimmed. Throws when the console input has ended.
 std::string prompt(std::string_view text);
 
+// On a terminal, shows the text as one line redrawn in place at each call (progress during a long
+// wait); elsewhere it shows nothing, so that a transcript stays exactly the messages.
+void showprogress(std::string_view text);
+// Erases the progress line, if one is shown.
+void clearprogress();
+
 // Platform part (console_posix.cpp, console_win32.cpp).
+
+// True when the console output is a terminal, where a line can be redrawn in place.
+bool consoleisterminal();
+// The connection to which the interrupt key sends `bytes` before the program ends (-1: none), so
+// that a device the program drives is told to stop. `bytes` must outlive the guard.
+void guardsocket(std::intptr_t socket, const char* bytes);
 
 // Makes the interrupt key end the program at once, removing the guarded file first.
 void installinterrupthandler();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "console/console.h"
@@ -16,7 +17,12 @@ namespace {
 char guarded[4096];
 std::atomic<bool> haveguarded{false};
 
+std::atomic<int> guardedsocket{-1};
+const char* guardedbytes = nullptr;
+
 extern "C" void oninterrupt(int sig) {
+    const int sock = guardedsocket.load();
+    if (sock >= 0 && guardedbytes) ::send(sock, guardedbytes, std::strlen(guardedbytes), MSG_NOSIGNAL);
     if (haveguarded.load()) ::unlink(guarded);
     std::signal(sig, SIG_DFL);
     std::raise(sig);
@@ -34,6 +40,14 @@ void installinterrupthandler() {
     // A file-size limit then shows as a failed write that we report, not a silent death.
     std::signal(SIGXFSZ, SIG_IGN);
 }
+
+void guardsocket(std::intptr_t socket, const char* bytes) {
+    guardedsocket.store(-1);
+    guardedbytes = bytes;
+    guardedsocket.store(static_cast<int>(socket));
+}
+
+bool consoleisterminal() { return ::isatty(1) == 1; }
 
 void guardfile(const std::string& path) {
     haveguarded.store(false);

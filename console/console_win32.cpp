@@ -1,5 +1,7 @@
 // Console, text encodings and the interrupt key on Windows. Text inside the program is UTF-8; the
 // settings file and the plot file use the ANSI code page, the console its own wide-character calls.
+#include <winsock2.h>
+
 #include <atomic>
 #include <cstring>
 
@@ -12,8 +14,13 @@ namespace {
 wchar_t guarded[32768];
 std::atomic<bool> haveguarded{false};
 
+std::atomic<SOCKET> guardedsocket{INVALID_SOCKET};
+const char* guardedbytes = nullptr;
+
 BOOL WINAPI oninterrupt(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+        const SOCKET sock = guardedsocket.load();
+        if (sock != INVALID_SOCKET && guardedbytes) send(sock, guardedbytes, static_cast<int>(std::strlen(guardedbytes)), 0);
         if (haveguarded.load()) DeleteFileW(guarded);
         ExitProcess(128 + 2);
     }
@@ -47,6 +54,14 @@ std::wstring fromcodepage(std::string_view text, UINT page) {
 }
 
 }  // namespace
+
+void guardsocket(std::intptr_t socket, const char* bytes) {
+    guardedsocket.store(INVALID_SOCKET);
+    guardedbytes = bytes;
+    guardedsocket.store(socket == -1 ? INVALID_SOCKET : static_cast<SOCKET>(socket));
+}
+
+bool consoleisterminal() { return isconsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
 std::wstring widen(std::string_view utf8) { return fromcodepage(utf8, CP_UTF8); }
 

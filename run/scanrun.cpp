@@ -1,6 +1,7 @@
 #include "run/scanrun.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -13,10 +14,100 @@
 #include "plotfile/plotfile.h"
 #include "console/console.h"
 #include "run/frequency.h"
+#include "rotator/rotctld.h"
+#include "rotator/track.h"
+#include "rotator/turn.h"
 #include "run/settings.h"
 
 namespace antscan {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string fixed1(double value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", value);
+    return buf;
+}
+
+std::string degrees(double value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", value);
+    return buf;
+}
+
+// Sends the rotator the stop command however the run ends: on an error, at the end of input, on a
+// lost analyser (as the stack unwinds) and on the interrupt key (from the console's handler).
+struct RotatorGuard {
+    Rotator* rot = nullptr;
+
+    void arm(Rotator& r) {
+        rot = &r;
+        guardsocket(r.sock.handle, "S\n");
+    }
+    ~RotatorGuard() {
+        if (!rot) return;
+        guardsocket(-1, nullptr);
+        try {
+            rotatorstop(*rot);
+        } catch (const std::exception&) {
+            // The connection is gone: nothing more can reach the rotator.
+        }
+        rotatorclose(*rot);
+    }
+};
+
+// The scan wait without a rotator: a plain pause, with the seconds left shown on a terminal.
+void scanwait(std::int64_t seconds) {
+    if (!consoleisterminal()) {
+        for (std::int64_t left = seconds; left > 0; left -= 86400) {
+            std::this_thread::sleep_for(std::chrono::seconds(std::min<std::int64_t>(left, 86400)));
+        }
+        return;
+    }
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    for (std::int64_t left = seconds; left > 0; --left) {
+        showprogress("Scanning: " + std::to_string(left) + " s left");
+        std::this_thread::sleep_until(end - std::chrono::seconds(left - 1));
+    }
+    clearprogress();
+}
+
+// TROT that would let the rotator cover the scan: the time it took to start moving, the turn at the
+// speed it showed, and a second to spare.
+std::int64_t enoughtime(double delay, double angle, double speed) {
+    return static_cast<std::int64_t>(std::ceil(std::max(0.0, delay) + angle / speed)) + 1;
+}
+
+// With the rotator: puts each reading at the azimuth the antenna had when it was taken, and the
+// readings back at the evenly spaced angles of the plot file. Throws when the antenna did not cover
+// the scan angle.
+std::vector<double> placereadings(const RotatorSettings& r, const std::vector<TrackPoint>& track, Clock::time_point t0,
+                                  const std::vector<double>& valLin) {
+    const std::vector<double> angles =
+        readingangles(track, r.start, clockseconds(t0), static_cast<double>(r.seconds), valLin.size());
+    const Span span = anglespan(angles);
+    const double step = valLin.size() > 1 ? r.angle / static_cast<double>(valLin.size() - 1) : r.angle;
+    const double tolerance = std::max(1.0, step / 2);
+    if (span.first > tolerance || span.last < r.angle - tolerance) {
+        const double speed = trackspeed(track);
+        double delay = 0;
+        for (const TrackPoint& p : track) {
+            if (std::abs(p.azimuth - track.front().azimuth) > 0.5) {
+                delay = p.t - clockseconds(t0);
+                break;
+            }
+        }
+        std::string advice = speed > 0 ? "set TROT = " + std::to_string(enoughtime(delay, r.angle, speed)) +
+                                             " or more (the rotator turned at about " + fixed1(speed) +
+                                             " degrees per second)"
+                                       : "the rotator did not turn";
+        throw std::runtime_error("in the " + std::to_string(r.seconds) + " s of the scan the antenna covered only " +
+                                 fixed1(std::max(0.0, span.first)) + " to " + fixed1(std::min(r.angle, span.last)) +
+                                 " of the " + degrees(r.angle) + " degrees; " + advice + "; no plot file was written");
+    }
+    return resample(angles, valLin, r.angle);
+}
 
 void run() {
     const ScanSettings settings = readsettings(settingsfilename);
@@ -25,6 +116,13 @@ void run() {
     showmsg({std::string(71, '-')});
     showmsg({"Listening for TSA on port", settings.TSAPORT});
     Link TSA = openlink(settings.TSAPORT);
+    std::optional<Rotator> rot;
+    RotatorGuard guard;
+    if (settings.rotator) {
+        rot = rotatorconnect(settings.rotator->host, settings.rotator->port);
+        guard.arm(*rot);
+        showmsg({"Rotator on rotctld at", rot->address + ":", rotatorinfo(*rot)});
+    }
     showmsg({"Loaded settings from config file:", settings.Ang, "degrees scan in", settings.Trot, "seconds"});
     showmsg({std::string(33, '-')});
 
@@ -53,23 +151,44 @@ void run() {
     sendcmd(TSA, "sweeptime " + settings.Trot);
 
     const std::string testname = prompt("Enter filename to save? ");
-    prompt("Ready: start rotator and press <ENTER> to commence scan ");
+    if (rot) {
+        const RotatorSettings& r = *settings.rotator;
+        const double speed = turnto(*rot, r.start);
+        showmsg({"The antenna is at", fixed1(rotatorazimuth(*rot)), "degrees, where the scan starts"});
+        if (speed > 0 && r.angle / speed > static_cast<double>(r.seconds)) {
+            showmsg({"The rotator turns at about", fixed1(speed), "degrees per second: the", degrees(r.angle),
+                     "degrees of the scan take about", fixed1(r.angle / speed), "s, longer than TROT =",
+                     std::to_string(r.seconds) + ";", "set TROT =", std::to_string(enoughtime(0, r.angle, speed)),
+                     "or more"});
+        }
+        prompt("Ready: press <ENTER> to start the scan; the rotator turns clockwise from " + degrees(r.start) +
+               " through " + degrees(r.angle) + " degrees ");
+    } else {
+        prompt("Ready: start rotator and press <ENTER> to commence scan ");
+    }
+    const auto t0 = Clock::now();
     sendcmd(TSA, "resume");
     showmsg({"Running scan"});
-    std::int64_t seconds = 0;
-    if (!readwhole(settings.Trot, seconds)) {
-        throw std::runtime_error("the scan time TROT \"" + settings.Trot + "\" in section [TSA] of " +
-                                 settingsfilename + " is not a whole number of seconds");
+    std::vector<TrackPoint> track;
+    if (rot) {
+        const RotatorSettings& r = *settings.rotator;
+        track = turnthrough(*rot, r.start, r.angle, t0 + std::chrono::seconds(r.seconds));
+        sendcmd(TSA, "pause");
+        rotatorstop(*rot);
+    } else {
+        std::int64_t seconds = 0;
+        if (!readwhole(settings.Trot, seconds)) {
+            throw std::runtime_error("the scan time TROT \"" + settings.Trot + "\" in section [TSA] of " +
+                                     settingsfilename + " is not a whole number of seconds");
+        }
+        scanwait(seconds);
+        sendcmd(TSA, "pause");
     }
-    for (std::int64_t left = seconds; left > 0; left -= 86400) {
-        std::this_thread::sleep_for(std::chrono::seconds(std::min<std::int64_t>(left, 86400)));
-    }
-    sendcmd(TSA, "pause");
     sendcmd(TSA, "data 2");
     flush(TSA);
 
     const bool toprompt = TSA.prompts;
-    const std::vector<double> valLin = capturetrace(TSA, settings.Npoints);
+    std::vector<double> valLin = capturetrace(TSA, settings.Npoints);
     const auto count = static_cast<std::int64_t>(valLin.size());
     if (toprompt && count != settings.Npoints) {
         const std::string n = std::to_string(count);
@@ -77,6 +196,7 @@ void run() {
                  std::string(settingsfilename) + ":", "the plot file holds all", n + ";", "set POINTS =", n,
                  "to match the analyser"});
     }
+    if (rot) valLin = placereadings(*settings.rotator, track, t0, valLin);
     const std::vector<double> valNorm = normalisetrace(valLin, settings.Nlevel);
     writeplotfile(settings, testname, valNorm);
 

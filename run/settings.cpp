@@ -1,8 +1,10 @@
 #include "run/settings.h"
 
+#include "analyser/readreal.h"
 #include "console/console.h"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -97,6 +99,61 @@ Parsed parse(std::string_view text, const std::string& filename) {
     return parsed;
 }
 
+// "host:port", "[v6 address]:port".
+bool splitaddress(std::string_view text, std::string& host, std::string& port) {
+    std::size_t colon;
+    if (!text.empty() && text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':') return false;
+        host = std::string(text.substr(1, close - 1));
+        colon = close + 1;
+    } else {
+        colon = text.rfind(':');
+        if (colon == std::string_view::npos) return false;
+        host = std::string(text.substr(0, colon));
+        if (host.find(':') != std::string::npos) return false;
+    }
+    port = std::string(text.substr(colon + 1));
+    if (host.empty() || host.find_first_of(" \t") != std::string::npos || port.empty() || port.size() > 5) return false;
+    for (const char c : port) {
+        if (c < '0' || c > '9') return false;
+    }
+    const int number = std::stoi(port);
+    return number >= 1 && number <= 65535;
+}
+
+RotatorSettings rotatorsettings(const Parsed& parsed, const ScanSettings& s, const std::string& filename) {
+    const Section& section = parsed.sections.at("ROTATOR");
+    RotatorSettings r;
+    const auto address = section.values.find("ROTCTLD");
+    if (address == section.values.end()) fail(filename + ": key ROTCTLD is missing from section [ROTATOR]");
+    if (!splitaddress(address->second, r.host, r.port)) {
+        fail(filename + ": the value \"" + address->second +
+             "\" of key ROTCTLD in section [ROTATOR] is not a host and port such as localhost:4533");
+    }
+    if (const auto start = section.values.find("START"); start != section.values.end()) {
+        const std::optional<double> value = readreal(start->second);
+        if (!value || !(std::abs(*value) <= 720)) {
+            fail(filename + ": the value \"" + start->second +
+                 "\" of key START in section [ROTATOR] is not an azimuth in degrees");
+        }
+        r.start = *value;
+    }
+    const std::optional<double> angle = readreal(s.Ang);
+    if (!angle || !(*angle > 0 && *angle <= 360)) {
+        fail(filename + ": the value \"" + s.Ang +
+             "\" of key ANGLES in section [TSA] must be a number of degrees above 0 up to 360 when the rotator is "
+             "under control ([ROTATOR])");
+    }
+    r.angle = *angle;
+    if (!readwhole(s.Trot, r.seconds) || r.seconds < 1 || r.seconds > 86400) {
+        fail(filename + ": the value \"" + s.Trot +
+             "\" of key TROT in section [TSA] must be a whole number of seconds from 1 to 86400 when the rotator "
+             "is under control ([ROTATOR])");
+    }
+    return r;
+}
+
 }  // namespace
 
 bool readwhole(std::string_view text, std::int64_t& out) {
@@ -152,6 +209,7 @@ ScanSettings parsesettings(std::string_view text, const std::string& filename) {
     s.Trot = lookup("TSA", "TROT");
     s.Mycall = lookup("POLPLT", "MYCALL");
     s.Path = lookup("POLPLT", "PATH");
+    if (parsed.sections.count("ROTATOR")) s.rotator = rotatorsettings(parsed, s, filename);
     return s;
 }
 

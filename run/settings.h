@@ -2,12 +2,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace antscan {
 
 inline constexpr const char* settingsfilename = "Skellarith.config";
+
+// The rotator under the program's control: present when the settings file has a [ROTATOR] section.
+struct RotatorSettings {
+    std::string host, port;  // where rotctld listens (ROTCTLD = host:port)
+    double start = 0;        // START: the azimuth where the scan begins, in degrees
+    double angle = 0;        // ANGLES read as degrees: the scan turns clockwise through them
+    std::int64_t seconds = 0;  // TROT read as whole seconds
+};
 
 struct ScanSettings {
     std::string TSAPORT;  // serial port name, handed unchanged to the link
@@ -18,6 +27,7 @@ struct ScanSettings {
     std::string Trot;         // scan time in whole seconds, kept as text
     std::string Mycall;
     std::string Path;  // prefix glued in front of the plot file name
+    std::optional<RotatorSettings> rotator;
 };
 
 // Parses the text of a settings file; `filename` only names the file in error messages.

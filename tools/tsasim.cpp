@@ -25,7 +25,10 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -60,6 +63,10 @@ struct Options {
     double flood = 0;            // seconds of bytes without a line end before the levels
     double datadelay = 0;        // seconds before the levels start
     unsigned seed = 1;
+    double noise = 0.25;         // standard deviation of the levels' noise, in dB
+    int rotatorport = -1;        // rotctld on 127.0.0.1 at this port turns the antenna: each
+    double rotatorstart = 0;     // reading then takes the pattern at the azimuth of its moment,
+                                 // less this azimuth (where the scan starts)
 };
 
 const double pi = std::acos(-1.0);
@@ -80,7 +87,8 @@ void usage() {
                  "              [--link PATH] [--record FILE] [--sent FILE] [--no-echo] [--silent] [--extra-lines N]\n"
                  "              [--junk] [--bad-utf8] [--levels N] [--disconnect-after N]\n"
                  "              [--disconnect-on COMMAND [--disconnect-delay SECONDS]] [--random-bytes N]\n"
-                 "              [--flood SECONDS] [--data-delay SECONDS] [--seed N]\n");
+                 "              [--flood SECONDS] [--data-delay SECONDS] [--seed N] [--noise DB]\n"
+                 "              [--rotator PORT [--rotator-start AZIMUTH]]\n");
     std::exit(2);
 }
 
@@ -165,6 +173,35 @@ std::string firmwarelevel(double db, bool oldfirmware) {
     return text;
 }
 
+// The rotator's azimuth now, asked of rotctld over a connection made on first use.
+double rotatorazimuth(const Options& o) {
+    static int fd = -1;
+    if (fd < 0) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(o.rotatorport));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            std::perror("tsasim: cannot reach the rotator");
+            finish(1);
+        }
+    }
+    if (::send(fd, "p\n", 2, MSG_NOSIGNAL) != 2) return 0;
+    std::string reply;
+    char c;
+    int lines = 0;
+    while (lines < 2 && ::read(fd, &c, 1) == 1) {
+        reply += c;
+        if (c == '\n') ++lines;
+    }
+    return std::atof(reply.c_str());
+}
+
+// The scan angle at each reading of a sweep timed against the rotator; empty: the antenna is
+// taken to turn evenly through 360 degrees over the sweep.
+std::vector<double> sweepangles;
+
 void sendlevels(const Options& o, long points, std::mt19937& rng) {
     if (o.datadelay > 0) ::usleep(static_cast<useconds_t>(o.datadelay * 1e6));
     if (o.flood > 0) {
@@ -181,14 +218,16 @@ void sendlevels(const Options& o, long points, std::mt19937& rng) {
         return;
     }
     const long count = o.levels >= 0 ? o.levels : points;
-    std::normal_distribution<double> noise(0.0, 0.25);
+    std::normal_distribution<double> gauss(0.0, o.noise > 0 ? o.noise : 1.0);
+    auto noise = [&](std::mt19937& g) { return o.noise > 0 ? gauss(g) : 0.0; };
     std::string batch;
     for (long i = 0; i < count; ++i) {
         if (o.disconnectafter >= 0 && i == o.disconnectafter) {
             send(batch);
             disconnect();
         }
-        const double angle = points > 1 ? 360.0 * static_cast<double>(i) / static_cast<double>(points - 1) : 0.0;
+        double angle = points > 1 ? 360.0 * static_cast<double>(i) / static_cast<double>(points - 1) : 0.0;
+        if (!sweepangles.empty()) angle = sweepangles[std::min(static_cast<std::size_t>(i), sweepangles.size() - 1)];
         std::string line;
         if (o.model == Model::plain) {
             double db = 20 * std::log10(pattern(angle) + 1e-3) - 32.0 + noise(rng);
@@ -317,6 +356,9 @@ int main(int argc, char** argv) {
         else if (a == "--flood") o.flood = std::atof(value().c_str());
         else if (a == "--data-delay") o.datadelay = std::atof(value().c_str());
         else if (a == "--seed") o.seed = static_cast<unsigned>(std::atol(value().c_str()));
+        else if (a == "--noise") o.noise = std::atof(value().c_str());
+        else if (a == "--rotator") o.rotatorport = std::atoi(value().c_str());
+        else if (a == "--rotator-start") o.rotatorstart = std::atof(value().c_str());
         else usage();
     }
     const bool real = o.model != Model::plain;
@@ -380,13 +422,41 @@ int main(int argc, char** argv) {
     std::string line;     // the bytes of the line being received, for the record
     std::string command;  // the plain console's command being typed
     double hangupat = -1;
+    double sweeptime = 0.5;
+    bool sweeping = false;  // between "resume" and "pause", with a rotator to sample
+    double sweepstart = 0;
+    long sweeppoints = 0;
+    // A command that starts, stops or times the sweep; the rotator's azimuth is sampled at each
+    // reading's moment in between.
+    auto sweepcommand = [&](const std::string& cmd, long points) {
+        if (cmd.rfind("sweeptime ", 0) == 0) sweeptime = std::atof(cmd.c_str() + 10);
+        if (o.rotatorport < 0) return;
+        if (cmd == "resume") {
+            sweeping = true;
+            sweepstart = elapsed();
+            sweeppoints = points;
+            sweepangles.clear();
+        }
+        if (cmd == "pause") sweeping = false;
+    };
+    auto nextsample = [&] {
+        const long i = static_cast<long>(sweepangles.size());
+        return sweepstart + (sweeppoints > 1 ? sweeptime * static_cast<double>(i) / static_cast<double>(sweeppoints - 1) : 0);
+    };
     char buf[4096];
     while (!stopping) {
+        while (sweeping && static_cast<long>(sweepangles.size()) < sweeppoints && elapsed() >= nextsample()) {
+            sweepangles.push_back(rotatorazimuth(o) - o.rotatorstart);
+        }
         int timeout = -1;
         if (hangupat >= 0) {
             const double left = hangupat - elapsed();
             if (left <= 0) disconnect();
             timeout = static_cast<int>(left * 1000) + 1;
+        }
+        if (sweeping && static_cast<long>(sweepangles.size()) < sweeppoints) {
+            const int sample = std::max(0, static_cast<int>((nextsample() - elapsed()) * 1000));
+            timeout = timeout < 0 ? sample : std::min(timeout, sample);
         }
         pollfd p{master, POLLIN, 0};
         const int ready = ::poll(&p, 1, timeout);
@@ -423,6 +493,7 @@ int main(int argc, char** argv) {
                 for (int x = 0; x < o.extralines; ++x) send("extra reply line " + std::to_string(x + 1) + "\r\n");
                 // "sweep cw <frequency>M <points>": the point count is the last word.
                 if (cmd.rfind("sweep cw ", 0) == 0) plainpoints = std::atol(cmd.c_str() + cmd.find_last_of(' ') + 1);
+                sweepcommand(cmd, plainpoints);
                 if (cmd == "data 2") sendlevels(o, plainpoints, rng);
                 if (o.prompt) send("ch> ");
             }
@@ -444,6 +515,7 @@ int main(int argc, char** argv) {
                 echo.clear();
                 bool senddata = false;
                 std::string out = runline(o, con, cmd, senddata);
+                sweepcommand(cmd, con.points);
                 for (int x = 0; x < o.extralines; ++x) out += "extra reply line " + std::to_string(x + 1) + "\r\n";
                 send(out);
                 if (senddata) sendlevels(o, con.points, rng);

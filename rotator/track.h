@@ -1,0 +1,33 @@
+// Where the antenna pointed at each reading, and the readings put back at evenly spaced angles.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace antscan {
+
+// One azimuth poll: when (seconds, on the clock the scan is timed with) and where (degrees).
+struct TrackPoint {
+    double t;
+    double azimuth;
+};
+
+// The scan angle (degrees clockwise from `start`) of each of `count` readings spread evenly over
+// `sweep` seconds from `t0`, the first at `t0` and the last at `t0 + sweep`: the azimuth is
+// interpolated between polls (held at the first or last poll outside them) and unwrapped, so that a
+// rotator reporting 359 and then 1 has turned 2 degrees on.
+std::vector<double> readingangles(const std::vector<TrackPoint>& track, double start, double t0, double sweep,
+                                  std::size_t count);
+
+// The readings at `values.size()` evenly spaced angles from 0 to `scanangle`, interpolated
+// linearly between the readings on either side by their angles; held at the nearest reading beyond
+// the readings' span. Readings at exactly the evenly spaced angles come back unchanged.
+std::vector<double> resample(const std::vector<double>& angles, const std::vector<double>& values, double scanangle);
+
+// The smallest and largest of the angles.
+struct Span {
+    double first = 0, last = 0;
+};
+Span anglespan(const std::vector<double>& angles);
+
+}  // namespace antscan

@@ -1,0 +1,66 @@
+#include "rotator/track.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace antscan {
+namespace {
+
+TEST(Track, EvenSpeedGivesTheReadingsBackUnchanged) {
+    // 5 readings over 4 s while the antenna turns 360 degrees at 90 degrees per second from 30.
+    const std::vector<TrackPoint> track = {{10, 30}, {11, 120}, {12, 210}, {13, 300}, {14, 390}};
+    const std::vector<double> angles = readingangles(track, 30, 10, 4, 5);
+    EXPECT_EQ(angles, (std::vector<double>{0, 90, 180, 270, 360}));
+    const std::vector<double> values = {1000.0, 501.18723362727246, 42.169650342858226, 0.1, 7.0};
+    EXPECT_EQ(resample(angles, values, 360), values);
+}
+
+TEST(Track, KnownTracksGiveKnownValues) {
+    const struct {
+        const char* name;
+        std::vector<TrackPoint> track;
+        double start, t0, sweep, scanangle;
+        std::vector<double> values;  // readings, evenly spread over the sweep
+        std::vector<double> angles;  // where they were taken
+        std::vector<double> placed;  // at the evenly spaced angles
+    } cases[] = {
+        // Half speed for the first half of the sweep, then one and a half times: the reading taken
+        // at the middle was at 90 degrees, not 180.
+        {"uneven speed", {{0, 0}, {2, 90}, {4, 360}}, 0, 0, 4, 360,
+         {0, 10, 20, 30, 40}, {0, 45, 90, 225, 360}, {0, 20, 80. / 3, 100. / 3, 40}},
+        // The antenna starts turning a second late and makes up for it.
+        {"late start", {{0, 0}, {1, 0}, {3, 180}}, 0, 0, 3, 180,
+         {0, 6, 12, 18}, {0, 0, 90, 180}, {0, 10, 14, 18}},
+        // A rotator faster than the sweep waits at the end: the later readings all lie there.
+        {"faster than the sweep", {{0, 0}, {2, 180}, {4, 180}}, 0, 0, 4, 180,
+         {0, 10, 20, 30, 40}, {0, 90, 180, 180, 180}, {0, 5, 10, 15, 20}},
+        // Polls reporting 350, 10, 30 from a start at 350: the antenna crossed north clockwise;
+        // one reporting 359.5 at the start of a scan from 0 stands just short of it.
+        {"wrapping at 360", {{0, 350}, {1, 10}, {2, 30}}, 350, 0, 2, 40,
+         {1, 2, 3}, {0, 20, 40}, {1, 2, 3}},
+        // The start azimuth given as 370 is the same direction as 10.
+        {"start beyond a turn", {{0, 10}, {1, 100}}, 370, 0, 1, 90, {5, 6}, {0, 90}, {5, 6}},
+        {"just short of the start", {{0, 359.5}, {1, 89.5}}, 0, 0, 1, 90, {5, 6}, {-0.5, 89.5}, {5 + 1. / 180, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> angles = readingangles(c.track, c.start, c.t0, c.sweep, c.values.size());
+        ASSERT_EQ(angles.size(), c.angles.size());
+        for (std::size_t i = 0; i < angles.size(); ++i) EXPECT_NEAR(angles[i], c.angles[i], 1e-9) << i;
+        const std::vector<double> placed = resample(angles, c.values, c.scanangle);
+        ASSERT_EQ(placed.size(), c.placed.size());
+        for (std::size_t i = 0; i < placed.size(); ++i) EXPECT_NEAR(placed[i], c.placed[i], 1e-9) << i;
+    }
+}
+
+TEST(Track, SpanOfTheAngles) {
+    const Span s = anglespan({3, -1, 250, 40});
+    EXPECT_EQ(s.first, -1);
+    EXPECT_EQ(s.last, 250);
+    EXPECT_EQ(anglespan({}).last, 0);
+}
+
+}  // namespace
+}  // namespace antscan

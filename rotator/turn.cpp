@@ -1,0 +1,99 @@
+#include "rotator/turn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "console/console.h"
+
+namespace antscan {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string fixed1(double value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", value);
+    return buf;
+}
+
+// The value nearest to `previous` that is `angle` plus a whole number of turns.
+double unwrap(double angle, double previous) { return angle - 360 * std::round((angle - previous) / 360); }
+
+}  // namespace
+
+double clockseconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
+
+double trackspeed(const std::vector<TrackPoint>& track) {
+    // From the first poll that saw the antenna move to the last one that did.
+    std::size_t first = track.size(), last = 0;
+    for (std::size_t k = 1; k < track.size(); ++k) {
+        if (std::abs(unwrap(track[k].azimuth, track[k - 1].azimuth) - track[k - 1].azimuth) > 0.05) {
+            if (first == track.size()) first = k - 1;
+            last = k;
+        }
+    }
+    if (first >= last) return 0;
+    double moved = 0;
+    for (std::size_t k = first + 1; k <= last; ++k) {
+        moved += std::abs(unwrap(track[k].azimuth, track[k - 1].azimuth) - track[k - 1].azimuth);
+    }
+    const double seconds = track[last].t - track[first].t;
+    return moved > 1 && seconds > 0 ? moved / seconds : 0;
+}
+
+double turnto(Rotator& rot, double azimuth) {
+    std::vector<TrackPoint> track;
+    double az = rotatorazimuth(rot);
+    track.push_back({clockseconds(Clock::now()), az});
+    if (std::abs(az - azimuth) <= 1) return 0;
+    rotatorset(rot, azimuth);
+    auto lastmove = Clock::now();
+    for (;;) {
+        std::this_thread::sleep_for(pollinterval);
+        showprogress("Turning to " + fixed1(azimuth) + " degrees: now at " + fixed1(az));
+        const double now = rotatorazimuth(rot);
+        track.push_back({clockseconds(Clock::now()), now});
+        if (std::abs(now - az) > 0.05) lastmove = Clock::now();
+        az = now;
+        if (std::abs(az - azimuth) <= 1) break;
+        if (Clock::now() - lastmove > std::chrono::seconds(10)) {
+            clearprogress();
+            throw std::runtime_error("the rotator stopped at " + fixed1(az) + " degrees on its way to " +
+                                     fixed1(azimuth) + " and has not moved for 10 s");
+        }
+    }
+    clearprogress();
+    return trackspeed(track);
+}
+
+std::vector<TrackPoint> turnthrough(Rotator& rot, double start, double angle, Clock::time_point until) {
+    // Waypoints every 90 degrees: each is less than half a turn ahead, so it is reached clockwise.
+    std::vector<double> waypoints;
+    for (double a = 90; a < angle; a += 90) waypoints.push_back(start + a);
+    waypoints.push_back(start + angle);
+    std::size_t next = 0;
+    rotatorset(rot, waypoints[next]);
+    std::vector<TrackPoint> track;
+    double rel = 0;  // scan angle reached, unwrapped
+    for (auto poll = Clock::now();; poll += pollinterval) {
+        const double az = rotatorazimuth(rot);
+        const auto now = Clock::now();
+        track.push_back({clockseconds(now), az});
+        rel = unwrap(az - start, rel);
+        // Send the next leg well before this one ends, so that the turn goes on without a stop.
+        if (next + 1 < waypoints.size() && rel >= waypoints[next] - start - 45) rotatorset(rot, waypoints[++next]);
+        if (now >= until) break;
+        const double left = std::chrono::duration<double>(until - now).count();
+        showprogress("Scanning: " + std::to_string(static_cast<long>(std::ceil(left))) + " s left, azimuth " +
+                     fixed1(az) + " degrees");
+        std::this_thread::sleep_until(std::min(poll + pollinterval, until));
+    }
+    clearprogress();
+    return track;
+}
+
+}  // namespace antscan

@@ -1,0 +1,228 @@
+// rotsim: a scripted stand-in for Hamlib's rotctld, for tests of the program's rotator control.
+//
+// It listens on 127.0.0.1 (the port given, or one the system picks), prints the port, and answers
+// the commands of rotctld's protocol the way rotctld does: "p" (azimuth and elevation on two
+// lines), "P az el", "M direction speed" and "S" (each "RPRT 0"), "_" (the rotator's name) and
+// "q" (closes the connection). The antenna turns towards its target at --speed degrees per
+// second. Options script what a test needs: a rotator that starts late (--delay), turns at an
+// uneven speed (--uneven), drops the connection (--drop-after), or refuses a command (--refuse);
+// --record logs every command received with its time.
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    int port = 0;
+    double speed = 6;          // degrees per second
+    double azimuth = 0;        // where the antenna points at the start
+    double minaz = -180, maxaz = 450;
+    double delay = 0;          // seconds after each "P" before the antenna starts to move
+    bool uneven = false;       // the speed swings between 40% and 160% of --speed
+    int dropafter = -1;        // close every connection on the N-th "P" command ...
+    double dropdelay = 0;      // ... this many seconds after it
+    std::string refuse;        // commands starting with this letter ...
+    int refusecode = -9;       // ... are answered "RPRT <code>"
+    std::string record;
+};
+
+volatile std::sig_atomic_t stopping = 0;
+extern "C" void onstop(int) { stopping = 1; }
+
+const auto started = Clock::now();
+double now() { return std::chrono::duration<double>(Clock::now() - started).count(); }
+double monotonic() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+struct Rotor {
+    double az = 0, target = 0;
+    double movesfrom = 0;  // when motion may begin (after a start-up delay)
+    double updated = 0;    // the time az was last brought up to date
+};
+
+double speedat(const Options& o, double t) {
+    return o.uneven ? o.speed * (1.0 + 0.6 * std::sin(2 * 3.141592653589793 * t / 7.0)) : o.speed;
+}
+
+void advance(const Options& o, Rotor& r, double t) {
+    // Integrated in small steps, so that an uneven speed is followed closely.
+    double from = std::max(r.updated, r.movesfrom);
+    while (from < t && r.az != r.target) {
+        const double dt = std::min(0.005, t - from);
+        const double step = speedat(o, from) * dt;
+        if (std::abs(r.target - r.az) <= step) {
+            r.az = r.target;
+        } else {
+            r.az += r.target > r.az ? step : -step;
+        }
+        from += dt;
+    }
+    r.updated = t;
+}
+
+std::string twodecimals(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "rotsim: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--port") o.port = std::atoi(value().c_str());
+        else if (a == "--speed") o.speed = std::atof(value().c_str());
+        else if (a == "--azimuth") o.azimuth = std::atof(value().c_str());
+        else if (a == "--min") o.minaz = std::atof(value().c_str());
+        else if (a == "--max") o.maxaz = std::atof(value().c_str());
+        else if (a == "--delay") o.delay = std::atof(value().c_str());
+        else if (a == "--uneven") o.uneven = true;
+        else if (a == "--drop-after") o.dropafter = std::atoi(value().c_str());
+        else if (a == "--drop-delay") o.dropdelay = std::atof(value().c_str());
+        else if (a == "--refuse") o.refuse = value();
+        else if (a == "--refuse-code") o.refusecode = std::atoi(value().c_str());
+        else if (a == "--record") o.record = value();
+        else {
+            std::fprintf(stderr,
+                         "usage: rotsim [--port N] [--speed DEG_PER_S] [--azimuth AZ] [--min AZ] [--max AZ]\n"
+                         "              [--delay S] [--uneven] [--drop-after N [--drop-delay S]]\n"
+                         "              [--refuse LETTER [--refuse-code N]] [--record FILE]\n");
+            return 2;
+        }
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction sa{};
+    sa.sa_handler = onstop;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(o.port));
+    socklen_t len = sizeof addr;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 8) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        std::perror("rotsim: cannot listen");
+        return 1;
+    }
+    std::printf("%d\n", ntohs(addr.sin_port));
+    std::fflush(stdout);
+    FILE* record = o.record.empty() ? nullptr : std::fopen(o.record.c_str(), "w");
+
+    Rotor rot;
+    rot.az = rot.target = o.azimuth;
+    struct Client {
+        int fd;
+        std::string rx;
+    };
+    std::vector<Client> clients;
+    int sets = 0;
+    double dropat = -1;
+    while (!stopping) {
+        if (dropat >= 0 && now() >= dropat) {
+            for (Client& c : clients) ::close(c.fd);
+            clients.clear();
+            ::close(listener);
+            if (record) std::fclose(record);
+            return 0;
+        }
+        std::vector<pollfd> fds{{listener, POLLIN, 0}};
+        for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
+        const int timeout = dropat >= 0 ? std::max(1, static_cast<int>((dropat - now()) * 1000)) : 500;
+        if (::poll(fds.data(), fds.size(), timeout) <= 0) continue;
+        if (fds[0].revents & POLLIN) {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            if (fd >= 0) clients.push_back({fd, {}});
+        }
+        for (std::size_t k = 1; k < fds.size(); ++k) {
+            if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            Client& c = clients[k - 1];
+            char buf[1024];
+            const ssize_t n = ::read(c.fd, buf, sizeof buf);
+            if (n <= 0) {
+                ::close(c.fd);
+                c.fd = -1;
+                continue;
+            }
+            c.rx.append(buf, static_cast<std::size_t>(n));
+            for (std::size_t lf; (lf = c.rx.find('\n')) != std::string::npos;) {
+                std::string line = c.rx.substr(0, lf);
+                c.rx.erase(0, lf + 1);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                const double t = now();
+                advance(o, rot, t);
+                if (record) {
+                    std::fprintf(record, "%.6f %s\n", monotonic(), line.c_str());
+                    std::fflush(record);
+                }
+                std::string reply;
+                if (!o.refuse.empty() && line.rfind(o.refuse, 0) == 0) {
+                    reply = "RPRT " + std::to_string(o.refusecode) + "\n";
+                } else if (line == "p") {
+                    reply = twodecimals(rot.az) + "\n" + twodecimals(0) + "\n";
+                } else if (line.rfind("P ", 0) == 0) {
+                    const double az = std::atof(line.c_str() + 2);
+                    if (az < o.minaz || az > o.maxaz) {
+                        reply = "RPRT -1\n";
+                    } else {
+                        rot.target = az;
+                        rot.movesfrom = t + o.delay;
+                        reply = "RPRT 0\n";
+                        if (++sets == o.dropafter) dropat = t + o.dropdelay;
+                    }
+                } else if (line.rfind("M ", 0) == 0) {
+                    const int direction = std::atoi(line.c_str() + 2);
+                    rot.target = direction == 16 ? o.maxaz : o.minaz;
+                    rot.movesfrom = t + o.delay;
+                    reply = "RPRT 0\n";
+                } else if (line == "S") {
+                    rot.target = rot.az;
+                    reply = "RPRT 0\n";
+                } else if (line == "_") {
+                    reply = "Stand-in rotator\n";
+                } else if (line == "q") {
+                    ::close(c.fd);
+                    c.fd = -1;
+                    break;
+                } else {
+                    reply = "RPRT -4\n";
+                }
+                if (::send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) {
+                    ::close(c.fd);
+                    c.fd = -1;
+                    break;
+                }
+            }
+        }
+        std::erase_if(clients, [](const Client& c) { return c.fd < 0; });
+    }
+    if (record) std::fclose(record);
+    return 0;
+}
