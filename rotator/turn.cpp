@@ -80,12 +80,28 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, double start, double angle, Cl
     std::vector<TrackPoint> track;
     double rel = 0;  // scan angle reached, unwrapped
     for (auto poll = Clock::now();; poll += pollinterval) {
-        const double az = rotatorazimuth(rot);
+        double az = 0;
+        try {
+            az = rotatorazimuth(rot);
+        } catch (const NetError& e) {
+            clearprogress();
+            throw std::runtime_error(std::string(e.what()) + " during the scan, with the antenna at " +
+                                     (track.empty() ? "its start" : fixed1(track.back().azimuth) + " degrees") +
+                                     " when it was last seen; no plot file was written");
+        }
         const auto now = Clock::now();
         track.push_back({clockseconds(now), az});
         rel = unwrap(az - start, rel);
         // Send the next leg well before this one ends, so that the turn goes on without a stop.
-        if (next + 1 < waypoints.size() && rel >= waypoints[next] - start - 45) rotatorset(rot, waypoints[++next]);
+        if (next + 1 < waypoints.size() && rel >= waypoints[next] - start - 45) {
+            try {
+                rotatorset(rot, waypoints[++next]);
+            } catch (const NetError& e) {
+                clearprogress();
+                throw std::runtime_error(std::string(e.what()) + " during the scan, with the antenna at " + fixed1(az) +
+                                         " degrees; no plot file was written");
+            }
+        }
         if (now >= until) break;
         const double left = std::chrono::duration<double>(until - now).count();
         showprogress("Scanning: " + std::to_string(static_cast<long>(std::ceil(left))) + " s left, azimuth " +

@@ -15,7 +15,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <grp.h>
@@ -99,6 +102,76 @@ struct Simulator {
         if (device.empty()) throw std::runtime_error("the simulator did not start");
     }
     ~Simulator() {
+        ::kill(pid, SIGTERM);
+        int raw;
+        ::waitpid(pid, &raw, 0);
+    }
+};
+
+bool connectable(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+int freeport() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// The stand-in rotator, or rotctld with its dummy rotator, listening on a port of its own.
+struct RotatorProcess {
+    pid_t pid = -1;
+    int port = 0;
+
+    RotatorProcess(const std::vector<std::string>& options, const std::string& record) {
+        if (options.empty()) return;
+        const bool real = options.front() == "rotctld";
+        if (real) port = freeport();
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            if (real) {
+                std::vector<std::string> argv = {"rotctld", "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)};
+                argv.insert(argv.end(), options.begin() + 1, options.end());
+                execor127(argv);
+            }
+            std::vector<std::string> argv = {ROTSIM_BIN, "--record", record};
+            argv.insert(argv.end(), options.begin(), options.end());
+            execor127(argv);
+        }
+        ::close(out[1]);
+        if (!real) {
+            std::string line;
+            char c;
+            pollfd p{out[0], POLLIN, 0};
+            while (::poll(&p, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+            port = std::atoi(line.c_str());
+        }
+        ::close(out[0]);
+        for (int i = 0; i < 100 && !(port > 0 && connectable(port)); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (port <= 0 || !connectable(port)) throw std::runtime_error("the rotator did not start");
+    }
+    ~RotatorProcess() {
+        if (pid < 0) return;
         ::kill(pid, SIGTERM);
         int raw;
         ::waitpid(pid, &raw, 0);
@@ -341,6 +414,7 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
             winechildenvironment();
             execor127({"wine", wineexe()});
         }
+        if (scenario.terminal) execor127({"script", "-qefc", program, "/dev/null"});
         execor127({program});
     }
     ::close(in[0]);
@@ -407,9 +481,16 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
 RunResult runscan(const Scratch& scratch, const Scenario& scenario) {
     const std::string record = scratch.path("wire.log");
     const std::string sent = scratch.path("sent.log");
+    const std::string rotatorrecord = scratch.path("rotator.log");
     RunResult result;
     {
-        Simulator sim(scenario.simargs, record, sent);
+        RotatorProcess rotator(scenario.rotator, rotatorrecord);
+        std::vector<std::string> simargs = scenario.simargs;
+        if (rotator.port > 0) {
+            simargs.insert(simargs.end(), {"--rotator", std::to_string(rotator.port), "--rotator-start",
+                                           std::to_string(scenario.rotatorstart)});
+        }
+        Simulator sim(simargs, record, sent);
         ComPort port(sim.device);
         if (scenario.unprivileged) {
             // The other user needs the line and the folder; the folder's own modes stay the test's.
@@ -419,6 +500,9 @@ RunResult runscan(const Scratch& scratch, const Scenario& scenario) {
         if (scenario.writesettings) {
             std::string settings = scenario.settings;
             for (std::size_t at; (at = settings.find("@PORT@")) != std::string::npos;) settings.replace(at, 6, port.name);
+            for (std::size_t at; (at = settings.find("@ROTPORT@")) != std::string::npos;) {
+                settings.replace(at, 9, std::to_string(rotator.port));
+            }
             scratch.write("Skellarith.config", settings);
         }
         runprogram(scratch, scenario.input, scenario, result);
@@ -432,6 +516,13 @@ RunResult runscan(const Scratch& scratch, const Scenario& scenario) {
     }
     result.wire = readwire(record);
     ::unlink(record.c_str());
+    {
+        std::ifstream in(rotatorrecord);
+        double t;
+        std::string command;
+        while (in >> t && std::getline(in >> std::ws, command)) result.rotatorcommands.push_back({t, command});
+    }
+    ::unlink(rotatorrecord.c_str());
     std::ifstream levels(sent);
     for (std::string hex; std::getline(levels, hex);) result.sent.push_back(fromhex(hex));
     levels.close();

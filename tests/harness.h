@@ -35,6 +35,7 @@ struct RunResult {
     long long startedat = 0, endedat = 0;  // calendar time around the run, in seconds
     std::vector<Received> wire;  // every line the analyser received, in order
     std::vector<std::string> sent;  // every level line the analyser sent, without its line end
+    std::vector<Received> rotatorcommands;  // every command the stand-in rotator received
     std::chrono::steady_clock::time_point interruptedat, endedafter;
     long maxrsskib = 0;          // the program's peak memory
     // The run started straight after this one on the same analyser, when asked for.
@@ -56,6 +57,13 @@ struct Scenario {
     // When set, the program sees this folder as /sys/class/tty (in a mount namespace of its own;
     // it then exits with 124 where the machine does not allow that).
     std::string sysclasstty;
+    // A rotator for the run: the stand-in (tools/rotsim) with these options, or Hamlib's rotctld
+    // with its dummy rotator when the first word is "rotctld". "@ROTPORT@" in the settings stands
+    // for its port, and the analyser simulator samples its azimuth for each reading, taking
+    // `rotatorstart` as the scan's start.
+    std::vector<std::string> rotator;
+    double rotatorstart = 0;
+    bool terminal = false;  // the program's console is a terminal (through script(1))
 };
 
 class Scratch {

@@ -145,7 +145,10 @@ int main(int argc, char** argv) {
     std::vector<Client> clients;
     int sets = 0;
     double dropat = -1;
-    while (!stopping) {
+    // Once told to stop, one last look takes what the clients have already sent (a program's
+    // parting stop command), so that it is on record.
+    for (bool last = false; !last;) {
+        last = stopping != 0;
         if (dropat >= 0 && now() >= dropat) {
             for (Client& c : clients) ::close(c.fd);
             clients.clear();
@@ -155,7 +158,8 @@ int main(int argc, char** argv) {
         }
         std::vector<pollfd> fds{{listener, POLLIN, 0}};
         for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
-        const int timeout = dropat >= 0 ? std::max(1, static_cast<int>((dropat - now()) * 1000)) : 500;
+        int timeout = dropat >= 0 ? std::max(1, static_cast<int>((dropat - now()) * 1000)) : 500;
+        if (last) timeout = 0;
         if (::poll(fds.data(), fds.size(), timeout) <= 0) continue;
         if (fds[0].revents & POLLIN) {
             const int fd = ::accept(listener, nullptr, nullptr);
@@ -192,15 +196,16 @@ int main(int argc, char** argv) {
                     if (az < o.minaz || az > o.maxaz) {
                         reply = "RPRT -1\n";
                     } else {
+                        // A rotator at rest takes --delay to start; one turning goes on.
+                        if (rot.az == rot.target) rot.movesfrom = t + o.delay;
                         rot.target = az;
-                        rot.movesfrom = t + o.delay;
                         reply = "RPRT 0\n";
                         if (++sets == o.dropafter) dropat = t + o.dropdelay;
                     }
                 } else if (line.rfind("M ", 0) == 0) {
                     const int direction = std::atoi(line.c_str() + 2);
+                    if (rot.az == rot.target) rot.movesfrom = t + o.delay;
                     rot.target = direction == 16 ? o.maxaz : o.minaz;
-                    rot.movesfrom = t + o.delay;
                     reply = "RPRT 0\n";
                 } else if (line == "S") {
                     rot.target = rot.az;

@@ -1,0 +1,234 @@
+// The rotator under the program's control: the real antscan against the analyser simulator and
+// either Hamlib's rotctld (its dummy rotator) or a scripted stand-in for it. The analyser
+// simulator takes each reading at the azimuth the rotator reports at that reading's moment, so the
+// plot file shows whether every reading was put at the angle the antenna really had.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+
+namespace antscan::e2e {
+namespace {
+
+std::vector<std::string> lines(const std::string& file) {
+    std::vector<std::string> out;
+    for (std::size_t pos = 0, end; (end = file.find("\r\n", pos)) != std::string::npos; pos = end + 2) {
+        out.push_back(file.substr(pos, end - pos));
+    }
+    return out;
+}
+
+// The simulated antenna, as the simulator's real-console models send it without noise: a
+// six-element end-fire array 70 dB down at its peak, over a noise floor at -100 dB, in steps of
+// 0.25 dB.
+double simulatedlevel(double degrees) {
+    const double pi = std::acos(-1.0);
+    const double theta = degrees * pi / 180;
+    const int n = 6;
+    const double kd = 2 * pi * 0.3;
+    const double psi = kd * (std::cos(theta) - 1) - pi / n / 2;
+    const double af = std::abs(std::sin(n * psi / 2) / (n * std::sin(psi / 2)));
+    const double peak = std::abs(std::sin(n * (-pi / n / 2) / 2) / (n * std::sin(-pi / n / 2 / 2)));
+    const double db = 20 * std::log10(af / peak * (0.6 + 0.4 * std::cos(theta)) + 1e-5) - 70.0;
+    return std::round(std::max(db, -100.0) * 4) / 4;
+}
+
+// Every reading of the plot file (scaled with NORM -70, so that its level can be read back) lies
+// within what the antenna shows one reading either side of its place: one step of the plot, or
+// the angle between two readings as they were taken when the antenna turned faster than that.
+void expectpattern(const std::vector<std::string>& file, double scanangle, double spacing = 0) {
+    ASSERT_GT(file.size(), 16u);
+    const std::size_t n = file.size() - 15;
+    const double step = std::max(spacing, scanangle / static_cast<double>(n - 1));
+    int misplaced = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const double theta = scanangle * static_cast<double>(j) / static_cast<double>(n - 1);
+        const double level = -70 + 20 * std::log10(std::strtod(file[j + 1].c_str(), nullptr) / 1000);
+        double lo = 1e9, hi = -1e9;
+        for (int k = -20; k <= 20; ++k) {
+            const double e = simulatedlevel(theta + step * k / 20.0);
+            lo = std::min(lo, e);
+            hi = std::max(hi, e);
+        }
+        if (level < lo - 0.3 || level > hi + 0.3) {
+            if (++misplaced <= 5) {
+                ADD_FAILURE() << "reading " << j + 1 << " at " << theta << " degrees: " << level
+                              << " dB, the antenna shows " << lo << " to " << hi << " dB there";
+            }
+        }
+    }
+    EXPECT_EQ(misplaced, 0);
+}
+
+std::string rotatorsettings(const std::vector<std::string>& tsa, const std::string& rotator) {
+    std::vector<std::string> change = {"POINTS = 290", "NORM = -70"};
+    change.insert(change.end(), tsa.begin(), tsa.end());
+    return settingswith(change) + "[ROTATOR]\n" + rotator;
+}
+
+// The last command that could move the rotator was the stop command. (Polls of the azimuth come
+// from the analyser simulator too, to the end.)
+bool leftstopped(const RunResult& r) {
+    for (auto it = r.rotatorcommands.rbegin(); it != r.rotatorcommands.rend(); ++it) {
+        if (it->bytes != "p" && it->bytes != "_") return it->bytes == "S";
+    }
+    return false;
+}
+
+const std::string typing = "145\nyagi5\n\nMy Yagi\n5\nh\n";
+
+struct RotatorRun {
+    const char* name;
+    std::vector<std::string> rotator;  // the stand-in's options
+    std::vector<std::string> tsa;      // settings in [TSA]
+    std::string start;                 // START, or empty to leave it out
+    double fastest;                    // degrees per second, the fastest the rotator turns
+};
+
+void PrintTo(const RotatorRun& r, std::ostream* os) { *os << r.name; }
+
+class RotatorRuns : public ::testing::TestWithParam<RotatorRun> {};
+
+TEST_P(RotatorRuns, EveryReadingLandsAtTheAngleTheAntennaHad) {
+    const RotatorRun& c = GetParam();
+    Scratch scratch;
+    const double start = c.start.empty() ? 0 : std::atof(c.start.c_str());
+    const RunResult r = runscan(
+        scratch, {.simargs = {"--model", "basic", "--noise", "0"},
+                  .settings = rotatorsettings(c.tsa, "ROTCTLD = 127.0.0.1:@ROTPORT@\n" +
+                                                         (c.start.empty() ? "" : "START = " + c.start + "\n")),
+                  .input = typing,
+                  .rotator = c.rotator,
+                  .rotatorstart = start});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(": Stand-in rotator\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("where the scan starts\nReady: press <ENTER> to start the scan; the rotator turns clockwise from "),
+              std::string::npos)
+        << r.out;
+    const std::vector<std::string> file = lines(scratch.read("yagi5.PLP"));
+    ASSERT_EQ(file.size(), 305u);
+    double angle = 360;
+    for (const std::string& s : c.tsa) {
+        if (s.rfind("ANGLES", 0) == 0) angle = std::atof(s.c_str() + s.find('=') + 1);
+    }
+    double seconds = 0;
+    for (const std::string& s : c.tsa) {
+        if (s.rfind("TROT", 0) == 0) seconds = std::atof(s.c_str() + s.find('=') + 1);
+    }
+    expectpattern(file, angle, c.fastest * seconds / 289);
+    // The rotator is stopped when the scan ends.
+    EXPECT_TRUE(leftstopped(r));
+}
+
+const RotatorRun rotatorruns[] = {
+    {"LateStart", {"--speed", "90", "--delay", "2"}, {"TROT = 8"}, "", 90},
+    {"UnevenSpeed", {"--speed", "60", "--uneven"}, {"TROT = 10"}, "", 96},
+    {"FasterThanTheScanTime", {"--speed", "120"}, {"TROT = 6"}, "", 120},
+    {"HalfCircleFromAStartAzimuth", {"--speed", "90", "--azimuth", "200"}, {"ANGLES = 180", "TROT = 4"}, "100", 90},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rotator, RotatorRuns, ::testing::ValuesIn(rotatorruns),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+struct RotatorFailure {
+    const char* name;
+    std::vector<std::string> rotator;
+    std::vector<std::string> simargs;
+    std::vector<std::string> tsa;
+    std::string address;  // ROTCTLD
+    std::string input;
+    std::string outhas;   // the console output holds this
+    std::string errhas;
+    bool stopped;         // the rotator was left stopped (it had been sent moving)
+};
+
+void PrintTo(const RotatorFailure& f, std::ostream* os) { *os << f.name; }
+
+class RotatorFailures : public ::testing::TestWithParam<RotatorFailure> {};
+
+TEST_P(RotatorFailures, SayWhatWentWrongAndLeaveTheRotatorStopped) {
+    const RotatorFailure& f = GetParam();
+    Scratch scratch;
+    std::vector<std::string> simargs = {"--model", "basic", "--noise", "0"};
+    simargs.insert(simargs.end(), f.simargs.begin(), f.simargs.end());
+    const RunResult r = runscan(scratch, {.simargs = simargs,
+                                          .settings = rotatorsettings(f.tsa, "ROTCTLD = " + f.address + "\n"),
+                                          .input = f.input,
+                                          .rotator = f.rotator});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(f.errhas), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(f.outhas), std::string::npos) << r.out;
+    EXPECT_EQ(scratch.files(), std::vector<std::string>{"Skellarith.config"});
+    if (f.stopped) {
+        EXPECT_TRUE(leftstopped(r));
+    }
+}
+
+const RotatorFailure rotatorfailures[] = {
+    // 20 degrees to the start at 10 degrees a second: the program learns the speed and warns.
+    {"TooSlowForTheScanTime", {"--speed", "10", "--azimuth", "20"}, {}, {"TROT = 6"}, "127.0.0.1:@ROTPORT@", typing,
+     "The rotator turns at about 10.0 degrees per second: the 360 degrees of the scan take about 3",
+     "in the 6 s of the scan the antenna covered only 0.0 to ", true},
+    {"ConnectionDroppedMidScan", {"--speed", "60", "--drop-after", "2", "--drop-delay", "0.5"}, {}, {"TROT = 8"},
+     "127.0.0.1:@ROTPORT@", typing, "Running scan\n", "during the scan, with the antenna at ", false},
+    {"CommandRefused", {"--azimuth", "30", "--refuse", "P", "--refuse-code", "-9"}, {}, {}, "127.0.0.1:@ROTPORT@",
+     typing, "Enter filename to save? ",
+     "refused \"P 0.00 0\": command rejected by the rotator (RPRT -9)", true},
+    {"NothingListening", {}, {}, {}, "127.0.0.1:1", typing, "Listening for TSA on port",
+     "cannot reach rotctld at 127.0.0.1:1", false},
+    {"AnalyserLostDuringTheScan", {"--speed", "60"}, {"--disconnect-on", "resume", "--disconnect-delay", "0.5"},
+     {"TROT = 3"}, "127.0.0.1:@ROTPORT@", typing, "Running scan\n", "no longer reachable", true},
+    {"InputEndsAtTheGoAhead", {"--speed", "60", "--azimuth", "30"}, {}, {}, "127.0.0.1:@ROTPORT@", "145\nyagi5\n",
+     "where the scan starts\n", "console input ended", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rotator, RotatorFailures, ::testing::ValuesIn(rotatorfailures),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Rotator, InterruptDuringTheScanStopsTheRotator) {
+    Scratch scratch;
+    const RunResult r = runscan(scratch, {.simargs = {"--model", "basic"},
+                                          .settings = rotatorsettings({"TROT = 10"}, "ROTCTLD = 127.0.0.1:@ROTPORT@\n"),
+                                          .input = "145\nyagi5\n\n",
+                                          .interruptat = "Running scan\n",
+                                          .interruptdelay = 1.0,
+                                          .rotator = {"--speed", "30"}});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(leftstopped(r));
+    EXPECT_EQ(scratch.files(), std::vector<std::string>{"Skellarith.config"});
+}
+
+// Hamlib's own rotctld with its dummy rotator (6 degrees a second, a little less when polled):
+// a whole turn in 63 s.
+TEST(Rotator, WholeTurnWithRotctld) {
+    Scratch scratch;
+    const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0"},
+                                          .settings = rotatorsettings({"TROT = 63"}, "ROTCTLD = localhost:@ROTPORT@\nSTART = 0\n"),
+                                          .input = typing,
+                                          .rotator = {"rotctld"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(": Dummy rotator\n"), std::string::npos) << r.out;
+    expectpattern(lines(scratch.read("yagi5.PLP")), 360);
+}
+
+// On a terminal the scan wait shows the seconds left on one line, erased when the wait ends.
+TEST(Progress, OnATerminalTheScanWaitCountsDownInPlace) {
+    if (underwine()) GTEST_SKIP() << "the terminal is the Windows console's own";
+    Scratch scratch;
+    const RunResult r = runscan(scratch, {.settings = settingswith({"TROT = 2"}), .input = typing, .terminal = true});
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("\rScanning: 2 s left"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\rScanning: 1 s left"), std::string::npos) << r.out;
+    const std::string erase = "\r" + std::string(std::string("Scanning: 2 s left").size(), ' ') + "\r";
+    EXPECT_NE(r.out.find(erase + "Read all 12 values"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace antscan::e2e
