@@ -28,21 +28,21 @@ double unwrap(double angle, double previous) { return angle - 360 * std::round((
 double clockseconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
 double trackspeed(const std::vector<TrackPoint>& track) {
-    // From the first poll that saw the antenna move to the last one that did.
-    std::size_t first = track.size(), last = 0;
+    // The median over the polls that saw the antenna move: the first (starting up) and the last
+    // (arriving part way through) count for no more than any other.
+    std::vector<double> speeds;
+    double moved = 0;
     for (std::size_t k = 1; k < track.size(); ++k) {
-        if (std::abs(unwrap(track[k].azimuth, track[k - 1].azimuth) - track[k - 1].azimuth) > 0.05) {
-            if (first == track.size()) first = k - 1;
-            last = k;
+        const double step = std::abs(unwrap(track[k].azimuth, track[k - 1].azimuth) - track[k - 1].azimuth);
+        const double seconds = track[k].t - track[k - 1].t;
+        if (step > 0.05 && seconds > 0) {
+            speeds.push_back(step / seconds);
+            moved += step;
         }
     }
-    if (first >= last) return 0;
-    double moved = 0;
-    for (std::size_t k = first + 1; k <= last; ++k) {
-        moved += std::abs(unwrap(track[k].azimuth, track[k - 1].azimuth) - track[k - 1].azimuth);
-    }
-    const double seconds = track[last].t - track[first].t;
-    return moved > 1 && seconds > 0 ? moved / seconds : 0;
+    if (speeds.empty() || moved <= 1) return 0;
+    std::sort(speeds.begin(), speeds.end());
+    return speeds[speeds.size() / 2];
 }
 
 double turnto(Rotator& rot, double azimuth) {
