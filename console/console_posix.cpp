@@ -47,7 +47,10 @@ void guardsocket(std::intptr_t socket, const char* bytes) {
     guardedsocket.store(static_cast<int>(socket));
 }
 
-bool consoleisterminal() { return ::isatty(1) == 1; }
+bool consoleisterminal() {
+    static const bool terminal = ::isatty(1) == 1;
+    return terminal;
+}
 
 void guardfile(const std::string& path) {
     haveguarded.store(false);

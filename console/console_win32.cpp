@@ -61,7 +61,10 @@ void guardsocket(std::intptr_t socket, const char* bytes) {
     guardedsocket.store(socket == -1 ? INVALID_SOCKET : static_cast<SOCKET>(socket));
 }
 
-bool consoleisterminal() { return isconsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
+bool consoleisterminal() {
+    static const bool terminal = isconsole(GetStdHandle(STD_OUTPUT_HANDLE));
+    return terminal;
+}
 
 std::wstring widen(std::string_view utf8) { return fromcodepage(utf8, CP_UTF8); }
 

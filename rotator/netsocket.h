@@ -17,6 +17,7 @@ struct NetError : std::runtime_error {
 
 struct NetSocket {
     std::intptr_t handle = -1;  // socket descriptor or SOCKET
+    int recvtimeoutms = -1;     // the receive time-out the socket is set to, where the platform keeps one
 };
 
 // Connects to the host and port within `timeoutms`. Throws NetError saying why not.

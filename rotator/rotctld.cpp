@@ -88,7 +88,13 @@ std::string rotatorinfo(Rotator& rot) {
 }
 
 double rotatorazimuth(Rotator& rot) {
-    send(rot, "p");
+    rotatoraskazimuth(rot);
+    return rotatorreadazimuth(rot);
+}
+
+void rotatoraskazimuth(Rotator& rot) { send(rot, "p"); }
+
+double rotatorreadazimuth(Rotator& rot) {
     const std::string az = replyline(rot, "p");
     if (az.rfind("RPRT ", 0) == 0) checkrprt(rot, "p", az);
     replyline(rot, "p");  // the elevation

@@ -25,6 +25,11 @@ std::string rotatorinfo(Rotator& rot);
 // The azimuth now, in degrees ("p").
 double rotatorazimuth(Rotator& rot);
 
+// The same in two halves, so that a poll can be sent and its answer taken at the next poll without
+// waiting for it in between: the azimuth is that of the moment the question went out.
+void rotatoraskazimuth(Rotator& rot);
+double rotatorreadazimuth(Rotator& rot);
+
 // Sends the rotator towards the azimuth ("P az 0").
 void rotatorset(Rotator& rot, double azimuth);
 

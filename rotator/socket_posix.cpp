@@ -109,11 +109,21 @@ void netsend(NetSocket& sock, std::string_view bytes) {
 }
 
 std::size_t netrecv(NetSocket& sock, char* buffer, std::size_t capacity, int timeoutms) {
-    if (!waitfor(fd(sock), false, timeoutms)) return 0;
+    // The time-out lives in the socket, so that a receive costs one system call.
+    if (sock.recvtimeoutms != timeoutms) {
+        timeval tv{};
+        tv.tv_sec = timeoutms / 1000;
+        tv.tv_usec = static_cast<suseconds_t>((timeoutms % 1000) * 1000);
+        if (::setsockopt(fd(sock), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+            throw NetError(std::string("cannot set a time-out on the connection: ") + std::strerror(errno));
+        }
+        sock.recvtimeoutms = timeoutms;
+    }
     ssize_t n;
     do {
         n = ::recv(fd(sock), buffer, capacity, 0);
     } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
     if (n == 0) throw NetError("the connection was closed");
     if (n < 0) throw NetError(std::string("the connection broke: ") + std::strerror(errno));
     return static_cast<std::size_t>(n);

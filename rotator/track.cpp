@@ -46,21 +46,23 @@ std::vector<double> readingangles(const std::vector<TrackPoint>& track, double s
 
 std::vector<double> resample(const std::vector<double>& angles, const std::vector<double>& values, double scanangle) {
     const std::size_t n = std::min(angles.size(), values.size());
+    // The readings in order of angle; a rotator turning steadily on gives them in that order already.
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return angles[a] < angles[b]; });
+    if (!std::is_sorted(angles.begin(), angles.begin() + static_cast<std::ptrdiff_t>(n))) {
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return angles[a] < angles[b]; });
+    }
     std::vector<double> out(n);
+    std::size_t k = 0;  // the first reading at or beyond the angle; the angles only grow
     for (std::size_t j = 0; j < n; ++j) {
         const double theta = n > 1 ? scanangle * static_cast<double>(j) / static_cast<double>(n - 1) : 0.0;
-        // The first reading at or beyond theta.
-        const auto it = std::lower_bound(order.begin(), order.end(), theta - sameangle,
-                                         [&](std::size_t a, double x) { return angles[a] < x; });
-        if (it == order.end()) {
+        while (k < n && angles[order[k]] < theta - sameangle) ++k;
+        if (k == n) {
             out[j] = values[order.back()];
-        } else if (std::abs(angles[*it] - theta) <= sameangle || it == order.begin()) {
-            out[j] = values[*it];
+        } else if (std::abs(angles[order[k]] - theta) <= sameangle || k == 0) {
+            out[j] = values[order[k]];
         } else {
-            const std::size_t lo = *(it - 1), hi = *it;
+            const std::size_t lo = order[k - 1], hi = order[k];
             const double w = (theta - angles[lo]) / (angles[hi] - angles[lo]);
             out[j] = values[lo] + w * (values[hi] - values[lo]);
         }

@@ -79,34 +79,47 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, double start, double angle, Cl
     rotatorset(rot, waypoints[next]);
     std::vector<TrackPoint> track;
     double rel = 0;  // scan angle reached, unwrapped
-    for (auto poll = Clock::now();; poll += pollinterval) {
+    auto lost = [&](const NetError& e) {
+        clearprogress();
+        return std::runtime_error(std::string(e.what()) + " during the scan, with the antenna at " +
+                                  (track.empty() ? "its start" : fixed1(track.back().azimuth) + " degrees") +
+                                  " when it was last seen; no plot file was written");
+    };
+    // Each poll's question goes out at once and its answer is taken at the next poll, so that the
+    // program wakes once a poll.
+    auto asked = Clock::now();
+    try {
+        rotatoraskazimuth(rot);
+    } catch (const NetError& e) {
+        throw lost(e);
+    }
+    for (auto poll = asked;;) {
+        poll += pollinterval;
+        const bool last = poll >= until;
+        std::this_thread::sleep_until(last ? until : poll);
         double az = 0;
         try {
-            az = rotatorazimuth(rot);
+            az = rotatorreadazimuth(rot);
         } catch (const NetError& e) {
-            clearprogress();
-            throw std::runtime_error(std::string(e.what()) + " during the scan, with the antenna at " +
-                                     (track.empty() ? "its start" : fixed1(track.back().azimuth) + " degrees") +
-                                     " when it was last seen; no plot file was written");
+            throw lost(e);
         }
-        const auto now = Clock::now();
-        track.push_back({clockseconds(now), az});
+        track.push_back({clockseconds(asked), az});
         rel = unwrap(az - start, rel);
-        // Send the next leg well before this one ends, so that the turn goes on without a stop.
-        if (next + 1 < waypoints.size() && rel >= waypoints[next] - start - 45) {
-            try {
-                rotatorset(rot, waypoints[++next]);
-            } catch (const NetError& e) {
-                clearprogress();
-                throw std::runtime_error(std::string(e.what()) + " during the scan, with the antenna at " + fixed1(az) +
-                                         " degrees; no plot file was written");
+        try {
+            // The next leg goes out well before this one ends, so that the turn goes on without a stop.
+            if (next + 1 < waypoints.size() && rel >= waypoints[next] - start - 45) rotatorset(rot, waypoints[++next]);
+            asked = Clock::now();
+            rotatoraskazimuth(rot);
+            if (last) {
+                track.push_back({clockseconds(asked), rotatorreadazimuth(rot)});
+                break;
             }
+        } catch (const NetError& e) {
+            throw lost(e);
         }
-        if (now >= until) break;
-        const double left = std::chrono::duration<double>(until - now).count();
+        const double left = std::chrono::duration<double>(until - Clock::now()).count();
         showprogress("Scanning: " + std::to_string(static_cast<long>(std::ceil(left))) + " s left, azimuth " +
                      fixed1(az) + " degrees");
-        std::this_thread::sleep_until(std::min(poll + pollinterval, until));
     }
     clearprogress();
     return track;

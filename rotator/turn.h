@@ -9,8 +9,8 @@
 
 namespace antscan {
 
-// How often the azimuth is polled while the antenna turns.
-inline constexpr std::chrono::milliseconds pollinterval{200};
+// How often the azimuth is polled while the antenna turns: a little more than four times a second.
+inline constexpr std::chrono::milliseconds pollinterval{240};
 
 // Seconds on the steady clock, the clock the scan and its azimuth track are timed with.
 double clockseconds(std::chrono::steady_clock::time_point t);

@@ -149,3 +149,71 @@ TEST(Settings, MissingFileNamesThePortsSection) {
 
 }  // namespace
 }  // namespace antscan
+
+namespace antscan {
+namespace {
+
+TEST(Settings, RotatorSectionIsOptionalAndChecked) {
+    const std::string base =
+        "[PORTS]\nTSAPORT = COM4\n[TSA]\nULTRA = False\nPOINTS = 290\nNORM = 99\nANGLES = 360\nTROT = 62\n"
+        "[POLPLT]\nMYCALL = G4XYZ\nPATH =\n";
+    EXPECT_FALSE(parsesettings(base, "Skellarith.config").rotator);
+
+    const struct {
+        const char* name;
+        std::string extra;  // appended
+        std::string tsa;    // replaces "ANGLES = 360\nTROT = 62" when set
+        const char* host;
+        const char* port;
+        double start, angle;
+    } accepted[] = {
+        {"host and port", "[ROTATOR]\nROTCTLD = localhost:4533\n", "", "localhost", "4533", 0, 360},
+        {"start given", "[ROTATOR]\nrotctld: 192.168.1.5:4533\nSTART = 90.5\n", "", "192.168.1.5", "4533", 90.5, 360},
+        {"IPv6 address", "[ROTATOR]\nROTCTLD = [::1]:4533\nSTART = -45\n", "", "::1", "4533", -45, 360},
+        {"half circle", "[ROTATOR]\nROTCTLD = rotor:1\n", "ANGLES = 180\nTROT = 30", "rotor", "1", 0, 180},
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.name);
+        std::string text = base + c.extra;
+        if (!c.tsa.empty()) text.replace(text.find("ANGLES = 360\nTROT = 62"), 22, c.tsa);
+        const ScanSettings s = parsesettings(text, "Skellarith.config");
+        ASSERT_TRUE(s.rotator);
+        EXPECT_EQ(s.rotator->host, c.host);
+        EXPECT_EQ(s.rotator->port, c.port);
+        EXPECT_EQ(s.rotator->start, c.start);
+        EXPECT_EQ(s.rotator->angle, c.angle);
+    }
+
+    const struct {
+        const char* name;
+        std::string extra;
+        std::string tsa;
+        const char* says;
+    } refused[] = {
+        {"no address", "[ROTATOR]\nSTART = 0\n", "", "key ROTCTLD is missing from section [ROTATOR]"},
+        {"no port", "[ROTATOR]\nROTCTLD = localhost\n", "", "\"localhost\" of key ROTCTLD in section [ROTATOR] is not a host and port"},
+        {"port out of range", "[ROTATOR]\nROTCTLD = localhost:65536\n", "", "key ROTCTLD"},
+        {"port not a number", "[ROTATOR]\nROTCTLD = localhost:rot\n", "", "key ROTCTLD"},
+        {"bare IPv6", "[ROTATOR]\nROTCTLD = ::1:4533\n", "", "key ROTCTLD"},
+        {"start not a number", "[ROTATOR]\nROTCTLD = localhost:4533\nSTART = north\n", "", "\"north\" of key START"},
+        {"angles not degrees", "[ROTATOR]\nROTCTLD = localhost:4533\n", "ANGLES = full\nTROT = 62", "\"full\" of key ANGLES"},
+        {"angles beyond a turn", "[ROTATOR]\nROTCTLD = localhost:4533\n", "ANGLES = 720\nTROT = 62", "key ANGLES"},
+        {"scan time not whole", "[ROTATOR]\nROTCTLD = localhost:4533\n", "ANGLES = 360\nTROT = 60.5", "\"60.5\" of key TROT"},
+        {"section twice", "[ROTATOR]\nROTCTLD = a:1\n[ROTATOR]\nROTCTLD = b:2\n", "", "line 14: section [ROTATOR] appears a second time"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        std::string text = base + c.extra;
+        if (!c.tsa.empty()) text.replace(text.find("ANGLES = 360\nTROT = 62"), 22, c.tsa);
+        try {
+            parsesettings(text, "Skellarith.config");
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("Skellarith.config", 0), 0u) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace antscan
