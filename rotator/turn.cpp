@@ -57,9 +57,11 @@ double turnto(Rotator& rot, double azimuth) {
         showprogress("Turning to " + fixed1(azimuth) + " degrees: now at " + fixed1(az));
         const double now = rotatorazimuth(rot);
         track.push_back({clockseconds(Clock::now()), now});
-        if (std::abs(now - az) > 0.05) lastmove = Clock::now();
+        const bool moving = std::abs(now - az) > 0.05;
+        if (moving) lastmove = Clock::now();
         az = now;
-        if (std::abs(az - azimuth) <= 1) break;
+        // There, and come to rest: a rotator still closing in would start the scan from elsewhere.
+        if (std::abs(az - azimuth) <= 1 && !moving) break;
         if (Clock::now() - lastmove > std::chrono::seconds(10)) {
             clearprogress();
             throw std::runtime_error("the rotator stopped at " + fixed1(az) + " degrees on its way to " +

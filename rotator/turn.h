@@ -15,8 +15,8 @@ inline constexpr std::chrono::milliseconds pollinterval{240};
 // Seconds on the steady clock, the clock the scan and its azimuth track are timed with.
 double clockseconds(std::chrono::steady_clock::time_point t);
 
-// Turns the antenna to the azimuth and waits until it is within a degree of it, showing the
-// azimuth on a terminal as it goes. Returns the speed it turned at, in degrees per second, or 0
+// Turns the antenna to the azimuth and waits until it has come to rest within a degree of it,
+// showing the azimuth on a terminal as it goes. Returns the speed it turned at, in degrees per second, or 0
 // when it hardly moved. Throws when it stops short for 10 s.
 double turnto(Rotator& rot, double azimuth);
 

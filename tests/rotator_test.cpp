@@ -175,7 +175,7 @@ const RotatorFailure rotatorfailures[] = {
     // 20 degrees to the start at 10 degrees a second: the program learns the speed and warns.
     {"TooSlowForTheScanTime", {"--speed", "10", "--azimuth", "20"}, {}, {"TROT = 6"}, "127.0.0.1:@ROTPORT@", typing,
      "degrees per second: the 360 degrees of the scan take about 3",
-     "in the 6 s of the scan the antenna covered only 0.0 to ", true},
+     "in the 6 s of the scan the antenna covered only ", true},
     {"ConnectionDroppedMidScan", {"--speed", "60", "--drop-after", "2", "--drop-delay", "0.5"}, {}, {"TROT = 8"},
      "127.0.0.1:@ROTPORT@", typing, "Running scan\n", "during the scan, with the antenna at ", false},
     {"CommandRefused", {"--azimuth", "30", "--refuse", "P", "--refuse-code", "-9"}, {}, {}, "127.0.0.1:@ROTPORT@",
