@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "antscan_version.h"
 #include "plpview/pattern.h"
 #include "plpview/plpfile.h"
 #include "plpview/svg.h"
@@ -26,6 +27,10 @@ void save(const std::filesystem::path& path, const std::string& bytes) {
 int main(int argc, char** argv) {
     bool csv = false;
     const char* file = nullptr;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("plpview %s\n", ANTSCAN_VERSION);
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--csv") == 0) {
             csv = true;
@@ -37,7 +42,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!file) {
-        std::fprintf(stderr, "usage: plpview [--csv] FILE.PLP\n");
+        std::fprintf(stderr, "usage: plpview [--csv] FILE.PLP | plpview --version\n");
         return 2;
     }
     try {

@@ -3,13 +3,14 @@
 #   1. the Linux build's unit and end-to-end tests, and the same end-to-end tests against the
 #      Windows build (antscan.exe) under Wine, with the Windows unit tests;
 #   2. every unit and end-to-end test again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. each fuzz target for FUZZ_SECONDS (default 60) under the same sanitizers.
+#   3. the release packages (scripts/release.sh), checked by tests/packages.sh;
+#   4. each fuzz target for FUZZ_SECONDS (default 60) under the same sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 fuzzseconds="${FUZZ_SECONDS:-60}"
 bash scripts/deps.sh build-essential cmake libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64 \
-  clang libclang-rt-14-dev libhamlib-utils bsdutils
+  clang libclang-rt-14-dev libhamlib-utils bsdutils dpkg-dev man-db
 
 bash scripts/build-windows.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANTSCAN_WINE_EXE="$root/build-win/antscan.exe" >/dev/null
@@ -54,6 +55,10 @@ ANTSCAN_MARGIN_LOG="$root/build/margins-wine.tsv" \
 ANTSCAN_MARGIN_LOG="$root/build-asan/margins-sanitizers.tsv" \
   ctest --test-dir build-asan --output-on-failure -j $((cores * 3))
 bash scripts/margins.sh build/margins-native.tsv build/margins-wine.tsv build-asan/margins-sanitizers.tsv
+
+# The release packages, checked as a user would meet them.
+bash scripts/release.sh
+bash tests/packages.sh build dist
 
 # A crash, a sanitizer report or a leak ends a fuzz run with a non-zero status.
 for target in settings readreal capture; do
