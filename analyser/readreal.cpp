@@ -1,6 +1,7 @@
 #include "analyser/readreal.h"
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
 
 namespace antscan {
@@ -72,6 +73,33 @@ std::optional<double> readreal(std::string_view text) {
         return std::nullopt;
     }
     return negative ? -value : value;
+}
+
+bool readwhole(std::string_view text, std::int64_t& out) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    // Parse the magnitude as unsigned so that the most negative value reads too.
+    std::uint64_t magnitude = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (ec != std::errc() || ptr != text.data() + text.size()) return false;
+    constexpr std::uint64_t limit = static_cast<std::uint64_t>(INT64_MAX);
+    if (negative) {
+        if (magnitude > limit + 1) return false;
+        out = magnitude == limit + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+    } else {
+        if (magnitude > limit) return false;
+        out = static_cast<std::int64_t>(magnitude);
+    }
+    return true;
 }
 
 }  // namespace antscan

@@ -50,11 +50,11 @@ std::string localtimestamp() {
 
 }  // namespace
 
-std::string plotfilename(const ScanSettings& settings, const std::string& testname) {
+std::string plotfilename(const PlotSettings& settings, const std::string& testname) {
     return settings.Path + testname + ".PLP";
 }
 
-void writeplotfile(const ScanSettings& settings, const std::string& testname, const std::vector<double>& valNorm) {
+void writeplotfile(const PlotSettings& settings, const std::string& testname, const std::vector<double>& valNorm) {
     PlotWriter out{savebegin(plotfilename(settings, testname)), {}};
     try {
         const bool half = settings.Ang == "180";

@@ -1,10 +1,10 @@
 // The .PLP polar plot file and the text form of its numbers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "run/settings.h"
 
 namespace antscan {
 
@@ -12,12 +12,20 @@ namespace antscan {
 // (1000.0, 0.0001), exponent form outside (1e-05, 1e+16); zero is 0.0.
 std::string formatreal(double value);
 
+// What the plot file takes from the settings.
+struct PlotSettings {
+    std::int64_t Npoints = 0;
+    std::string Ang;     // exactly "180" marks a 180-degree plot
+    std::string Mycall;
+    std::string Path;    // prefix glued in front of the file name
+};
+
 // The file's name: Path, the operator's file name and ".PLP", with nothing between them.
-std::string plotfilename(const ScanSettings& settings, const std::string& testname);
+std::string plotfilename(const PlotSettings& settings, const std::string& testname);
 
 // Writes the plot file, asking the operator for the antenna's name, its number of elements and its
 // polarisation on the way, then shows the closing message. The file appears under its name only
 // once complete; on any failure an older file of that name is left as it was.
-void writeplotfile(const ScanSettings& settings, const std::string& testname, const std::vector<double>& valNorm);
+void writeplotfile(const PlotSettings& settings, const std::string& testname, const std::vector<double>& valNorm);
 
 }  // namespace antscan

@@ -8,7 +8,7 @@
 
 #include "analyser/readreal.h"
 #include "analyser/trace.h"
-#include "run/settings.h"
+#include "analyser/readreal.h"
 
 namespace plpview {
 namespace {

@@ -198,7 +198,7 @@ void run() {
     }
     if (rot) valLin = placereadings(*settings.rotator, track, t0, valLin);
     const std::vector<double> valNorm = normalisetrace(valLin, settings.Nlevel);
-    writeplotfile(settings, testname, valNorm);
+    writeplotfile({settings.Npoints, settings.Ang, settings.Mycall, settings.Path}, testname, valNorm);
 
     std::this_thread::sleep_for(std::chrono::seconds(5));
     closelink(TSA);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "analyser/readreal.h"
+
 namespace antscan {
 
 inline constexpr const char* settingsfilename = "Skellarith.config";
@@ -37,8 +39,5 @@ ScanSettings parsesettings(std::string_view text, const std::string& filename);
 // Reads and parses the named file. A file that cannot be opened counts as empty.
 ScanSettings readsettings(const std::string& filename);
 
-// Whole number: optional blanks, optional sign, decimal digits, optional blanks.
-// Returns false for anything else, including a value outside the 64-bit range.
-bool readwhole(std::string_view text, std::int64_t& out);
 
 }  // namespace antscan
