@@ -1,6 +1,9 @@
 // plpview: draws a .PLP polar plot file as an SVG picture (or writes its pattern as CSV) and prints
 // the antenna's figures.
+#include <cmath>
 #include <cstdio>
+#include <optional>
+#include <vector>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -8,7 +11,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "analyser/readreal.h"
 #include "antscan_version.h"
+#include "plpview/compare.h"
 #include "plpview/pattern.h"
 #include "plpview/plpfile.h"
 #include "plpview/svg.h"
@@ -22,39 +27,85 @@ void save(const std::filesystem::path& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+int usage() {
+    std::fprintf(stderr,
+                 "usage: plpview [--csv] [--common] [--reference-gain DBI] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
+                 "       plpview --version\n");
+    return 2;
+}
+
+// One file: its picture (or CSV) beside it and its figures, as always. Several: one picture (or
+// CSV) of them all, named by -o or after the first file.
+int run(const std::vector<std::string>& files, bool csv, bool common, std::optional<double> referencegain,
+        const std::string& output) {
+    if (files.size() > plpview::maxcompared) {
+        throw std::runtime_error("at most " + std::to_string(plpview::maxcompared) + " files can be compared; " +
+                                 std::to_string(files.size()) + " were given");
+    }
+    std::vector<plpview::Pattern> patterns;
+    for (const std::string& file : files) {
+        plpview::Pattern p;
+        p.file = file;
+        p.plot = plpview::readplotfile(file);
+        p.figures = plpview::analyse(p.plot.readings, p.plot.scan);
+        patterns.push_back(std::move(p));
+    }
+    if (files.size() == 1 && !common && !referencegain) {
+        const plpview::Pattern& p = patterns.front();
+        std::filesystem::path out = output.empty() ? std::filesystem::path(files.front()) : std::filesystem::path(output);
+        if (output.empty()) out.replace_extension(csv ? ".csv" : ".svg");
+        save(out, csv ? plpview::tocsv(p.plot) : plpview::drawsvg(p.plot, p.figures));
+        std::printf("%s\n%s\n%s\n%s\nWrote %s\n", plpview::bearingtext(p.figures).c_str(),
+                    plpview::beamwidthtext(p.figures).c_str(), plpview::fronttobacktext(p.figures).c_str(),
+                    plpview::sidelobetext(p.figures).c_str(), out.string().c_str());
+        return 0;
+    }
+    const plpview::Comparison c = plpview::compare(std::move(patterns), common, referencegain);
+    std::filesystem::path out(output);
+    if (output.empty()) {
+        out = std::filesystem::path(files.front());
+        out.replace_filename(out.stem().string() + (csv ? "-compare.csv" : "-compare.svg"));
+    }
+    save(out, csv ? plpview::comparisoncsv(c) : plpview::drawcomparison(c));
+    for (const std::string& line : plpview::comparisontext(c)) std::printf("%s\n", line.c_str());
+    std::printf("Wrote %s\n", out.string().c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool csv = false;
-    const char* file = nullptr;
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("plpview %s\n", ANTSCAN_VERSION);
         return 0;
     }
+    bool csv = false, common = false;
+    std::optional<double> referencegain;
+    std::string output;
+    std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--csv") == 0) {
+        const std::string a = argv[i];
+        if (a == "--csv") {
             csv = true;
-        } else if (!file && argv[i][0] != '-') {
-            file = argv[i];
+        } else if (a == "--common") {
+            common = true;
+        } else if (a == "--reference-gain" && i + 1 < argc) {
+            referencegain = antscan::readreal(argv[++i]);
+            if (!referencegain || !std::isfinite(*referencegain)) {
+                std::fprintf(stderr, "plpview: the reference gain \"%s\" is not a number of dBi\n", argv[i]);
+                return 2;
+            }
+        } else if (a == "-o" && i + 1 < argc) {
+            output = argv[++i];
+        } else if (!a.empty() && a[0] != '-') {
+            files.push_back(a);
         } else {
-            file = nullptr;
-            break;
+            return usage();
         }
     }
-    if (!file) {
-        std::fprintf(stderr, "usage: plpview [--csv] FILE.PLP | plpview --version\n");
-        return 2;
-    }
+    if (files.empty()) return usage();
     try {
-        const plpview::PlotFile plot = plpview::readplotfile(file);
-        const plpview::Figures figures = plpview::analyse(plot.readings, plot.scan);
-        std::filesystem::path out(file);
-        out.replace_extension(csv ? ".csv" : ".svg");
-        save(out, csv ? plpview::tocsv(plot) : plpview::drawsvg(plot, figures));
-        std::printf("%s\n%s\n%s\n%s\nWrote %s\n", plpview::bearingtext(figures).c_str(),
-                    plpview::beamwidthtext(figures).c_str(), plpview::fronttobacktext(figures).c_str(),
-                    plpview::sidelobetext(figures).c_str(), out.string().c_str());
-        return 0;
+        return run(files, csv, common, referencegain, output);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plpview: %s\n", e.what());
         return 1;

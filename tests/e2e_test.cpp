@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <chrono>
 #include <csignal>
@@ -453,6 +455,75 @@ TEST(PlotViewer, AFileNotInTheLayoutWritesNothing) {
     EXPECT_NE(view.err.find("bad.PLP"), std::string::npos) << view.err;
     EXPECT_EQ(view.out, "");
     EXPECT_EQ(scratch.files(), std::vector<std::string>{"bad.PLP"});
+}
+
+}  // namespace
+}  // namespace antscan::e2e
+
+namespace antscan::e2e {
+namespace {
+
+// A plot file in antscan's layout: a cardioid-like pattern with its strongest reading `peak`.
+std::string plotfile(double peak, int scan = 360, int n = 73) {
+    std::string text = std::to_string(n - 1) + "\r\n";
+    for (int i = 0; i < n; ++i) {
+        const double a = scan * i / (n - 1.0) * std::acos(-1.0) / 180;
+        char value[64];
+        std::snprintf(value, sizeof value, "%.17g", peak * (0.55 + 0.45 * std::cos(a)) * (0.55 + 0.45 * std::cos(a)));
+        text += std::string(value) + "\r\n";
+    }
+    text += std::to_string(n) + "\r\n0\r\n" + (scan == 180 ? "180" : "0") +
+            "\r\n0\r\n0\r\n0\r\nTest antenna\r\n0\r\nV3.2.8\r\nG4XYZ\r\n15/12/26 10:00:00\r\n\"        5\"\r\n"
+            "\"Horizontal\"\r\n" + (scan == 180 ? "\"180 plot\"" : "\"Not 180 plot\"") + "\r\n";
+    return text;
+}
+
+TEST(PlotViewer, ComparesAntennasOnOneScale) {
+    Scratch scratch;
+    scratch.write("dipole.PLP", plotfile(150));
+    scratch.write("yagi.PLP", plotfile(150 * std::pow(10.0, 7.9 / 20)));
+    scratch.write("half.PLP", plotfile(400, 180, 37));
+    scratch.write("own.PLP", plotfile(1000));
+    const RunResult view =
+        runplpview(scratch, {"--common", "--reference-gain", "2.15", "dipole.PLP", "yagi.PLP", "half.PLP", "own.PLP"});
+    ASSERT_EQ(view.status, 0) << view.err;
+    EXPECT_NE(view.out.find("yagi.PLP: +7.9 dB against dipole.PLP (estimated gain 10.1 dBi)\n"), std::string::npos) << view.out;
+    EXPECT_NE(view.out.find("own.PLP cannot be compared on one scale"), std::string::npos) << view.out;
+    EXPECT_NE(view.out.find("Wrote dipole-compare.svg\n"), std::string::npos) << view.out;
+    const std::string svg = scratch.read("dipole-compare.svg");
+    EXPECT_TRUE(wellformed(svg)) << svg.substr(0, 300);
+    std::size_t paths = 0;
+    for (std::size_t at = 0; (at = svg.find("<path id=\"trace-", at)) != std::string::npos; ++at) ++paths;
+    EXPECT_EQ(paths, 4u);
+
+    const RunResult csv = runplpview(scratch, {"--csv", "-o", "both.csv", "dipole.PLP", "half.PLP"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::string table = scratch.read("both.csv");
+    EXPECT_EQ(table.rfind("angle_deg,dipole.PLP,half.PLP\r\n0.000,0.000,0.000\r\n", 0), 0u) << table.substr(0, 80);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 74);
+}
+
+TEST(PlotViewer, ComparisonErrorsWriteNothing) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {"more than eight files", {"a.PLP", "a.PLP", "a.PLP", "a.PLP", "a.PLP", "a.PLP", "a.PLP", "a.PLP", "a.PLP"},
+         "at most 8 files can be compared; 9 were given"},
+        {"a missing file", {"a.PLP", "missing.PLP"}, "cannot open missing.PLP"},
+        {"an output that cannot be written", {"-o", "no-such-folder/out.svg", "a.PLP", "a.PLP"}, "cannot write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        scratch.write("a.PLP", plotfile(300));
+        const RunResult view = runplpview(scratch, c.args);
+        EXPECT_EQ(view.status, 1);
+        EXPECT_EQ(std::count(view.err.begin(), view.err.end(), '\n'), 1) << view.err;
+        EXPECT_NE(view.err.find(c.says), std::string::npos) << view.err;
+        EXPECT_EQ(scratch.files(), std::vector<std::string>{"a.PLP"});
+    }
 }
 
 }  // namespace

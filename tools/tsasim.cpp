@@ -11,9 +11,10 @@
 // firmware prints them: %e with six decimals truncated, 0 for exactly zero, 0x19 for infinity.
 // With --model plain it is the simple console that the program's own rules are checked against:
 // each command line is echoed whole, followed by the prompt, and "data 2" sends the point count
-// of the last sweep command. The levels follow a directional antenna's pattern turned once through
-// 360 degrees. Options inject the faults that tests need; --record logs every received line with
-// its arrival time on the monotonic clock.
+// of the last sweep command. The levels follow a directional antenna's pattern (or a dipole's, with
+// --antenna dipole) turned once through 360 degrees; with --rotator the antenna is where the
+// rotator reports it at each reading's moment of the sweep. Options inject the faults that tests
+// need; --record logs every received line with its arrival time on the monotonic clock.
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -64,6 +65,8 @@ struct Options {
     double datadelay = 0;        // seconds before the levels start
     unsigned seed = 1;
     double noise = 0.25;         // standard deviation of the levels' noise, in dB
+    bool dipole = false;         // the antenna: a half-wave dipole instead of the end-fire array
+    double gain = 0;             // dB added to every level (a stronger or weaker antenna)
     int rotatorport = -1;        // rotctld on 127.0.0.1 at this port turns the antenna: each
     double rotatorstart = 0;     // reading then takes the pattern at the azimuth of its moment,
                                  // less this azimuth (where the scan starts)
@@ -88,7 +91,7 @@ void usage() {
                  "              [--junk] [--bad-utf8] [--levels N] [--disconnect-after N]\n"
                  "              [--disconnect-on COMMAND [--disconnect-delay SECONDS]] [--random-bytes N]\n"
                  "              [--flood SECONDS] [--data-delay SECONDS] [--seed N] [--noise DB]\n"
-                 "              [--rotator PORT [--rotator-start AZIMUTH]]\n");
+                 "              [--rotator PORT [--rotator-start AZIMUTH]] [--antenna array|dipole] [--gain DB]\n");
     std::exit(2);
 }
 
@@ -202,6 +205,16 @@ double rotatorazimuth(const Options& o) {
 // taken to turn evenly through 360 degrees over the sweep.
 std::vector<double> sweepangles;
 
+// The antenna under test: the array, or a half-wave dipole broadside to 0 degrees (two main lobes,
+// nulls off its ends).
+double antenna(const Options& o, double degrees) {
+    if (!o.dipole) return pattern(degrees);
+    const double theta = degrees * pi / 180;
+    const double c = std::cos(theta);
+    if (std::abs(c) < 1e-9) return 0;
+    return std::abs(std::cos(pi / 2 * std::sin(theta)) / c);
+}
+
 void sendlevels(const Options& o, long points, std::mt19937& rng) {
     if (o.datadelay > 0) ::usleep(static_cast<useconds_t>(o.datadelay * 1e6));
     if (o.flood > 0) {
@@ -230,7 +243,7 @@ void sendlevels(const Options& o, long points, std::mt19937& rng) {
         if (!sweepangles.empty()) angle = sweepangles[std::min(static_cast<std::size_t>(i), sweepangles.size() - 1)];
         std::string line;
         if (o.model == Model::plain) {
-            double db = 20 * std::log10(pattern(angle) + 1e-3) - 32.0 + noise(rng);
+            double db = 20 * std::log10(antenna(o, angle) + 1e-3) - 32.0 + o.gain + noise(rng);
             if (db < -75) db = -75 + noise(rng);
             char text[64];
             std::snprintf(text, sizeof text, "%e", db);
@@ -238,7 +251,7 @@ void sendlevels(const Options& o, long points, std::mt19937& rng) {
         } else {
             // A weaker signal, so that the nulls and the back reach the analyser's noise floor near
             // -100 dB; its levels come in steps of 0.25 dB.
-            double db = 20 * std::log10(pattern(angle) + 1e-5) - 70.0 + noise(rng);
+            double db = 20 * std::log10(antenna(o, angle) + 1e-5) - 70.0 + o.gain + noise(rng);
             if (db < -100) db = -100 + noise(rng);
             db = std::round(db * 4) / 4;
             if (listed(o.zeros, i + 1)) db = 0;
@@ -357,6 +370,12 @@ int main(int argc, char** argv) {
         else if (a == "--data-delay") o.datadelay = std::atof(value().c_str());
         else if (a == "--seed") o.seed = static_cast<unsigned>(std::atol(value().c_str()));
         else if (a == "--noise") o.noise = std::atof(value().c_str());
+        else if (a == "--antenna") {
+            const std::string kind = value();
+            if (kind != "dipole" && kind != "array") usage();
+            o.dipole = kind == "dipole";
+        }
+        else if (a == "--gain") o.gain = std::atof(value().c_str());
         else if (a == "--rotator") o.rotatorport = std::atoi(value().c_str());
         else if (a == "--rotator-start") o.rotatorstart = std::atof(value().c_str());
         else usage();

@@ -1,0 +1,264 @@
+#include "plpview/compare.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "plpview/svg.h"
+
+namespace plpview {
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double cx = 380, cy = 420, radius = 280;
+constexpr double width = 760;
+
+// Colour and dash pattern for each file: told apart in colour and in black and white alike.
+struct Style {
+    const char* colour;
+    const char* dashes;  // empty: solid
+};
+constexpr Style styles[maxcompared] = {
+    {"#c00000", ""},       {"#0050c0", "8 4"},     {"#008000", "2 3"},        {"#8000a0", "10 3 2 3"},
+    {"#d07000", "14 4"},   {"#008080", "2 2 8 2"}, {"#505050", "6 2 2 2 2 2"}, {"#a06000", "1 5"},
+};
+
+std::string number(double v, int decimals = 1) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+std::string signednumber(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%+.1f", v);
+    return buf;
+}
+
+std::string escape(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += (static_cast<unsigned char>(c) < 0x20 && c != '\t') ? ' ' : c;
+        }
+    }
+    return out;
+}
+
+double rof(double db) { return db <= floordb ? 0 : radius * std::min(db - floordb, -floordb + 6) / -floordb; }
+double xof(double r, double degrees) { return cx + r * std::sin(degrees * pi / 180); }
+double yof(double r, double degrees) { return cy - r * std::cos(degrees * pi / 180); }
+
+std::string text(double x, double y, const std::string& content, const std::string& attrs = "") {
+    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"" + attrs + ">" + escape(content) + "</text>\n";
+}
+
+std::string basename(const std::string& file) { return std::filesystem::path(file).filename().string(); }
+
+// The pattern's level in dB at an angle, interpolated between its readings; nothing beyond the
+// end of a 180-degree scan.
+std::optional<double> levelat(const std::vector<double>& db, double scan, double angle) {
+    const std::size_t n = db.size();
+    if (n < 2) return std::nullopt;
+    if (scan >= 360) angle = std::fmod(std::fmod(angle, 360) + 360, 360);
+    if (angle < 0 || angle > scan + 1e-9) return std::nullopt;
+    const double pos = angle * static_cast<double>(n - 1) / scan;
+    const auto k = std::min(static_cast<std::size_t>(pos), n - 2);
+    const double w = pos - static_cast<double>(k);
+    if (w <= 0) return db[k];
+    if (std::isinf(db[k]) || std::isinf(db[k + 1])) return w < 0.5 ? db[k] : db[k + 1];
+    return db[k] + w * (db[k + 1] - db[k]);
+}
+
+std::string figuresline(const Pattern& p) {
+    return basename(p.file) + ": " + bearingtext(p.figures) + "; " + beamwidthtext(p.figures) + "; " +
+           fronttobacktext(p.figures) + "; " + sidelobetext(p.figures);
+}
+
+}  // namespace
+
+bool scaledtoitself(const PlotFile& plot) {
+    return !plot.readings.empty() && *std::max_element(plot.readings.begin(), plot.readings.end()) == 1000.0;
+}
+
+Comparison compare(std::vector<Pattern> patterns, bool common, std::optional<double> referencegain) {
+    Comparison c;
+    c.common = common;
+    c.patterns = std::move(patterns);
+    for (Pattern& p : c.patterns) {
+        p.strongest = p.plot.readings.empty() ? 0 : *std::max_element(p.plot.readings.begin(), p.plot.readings.end());
+        p.oncommonscale = common && !scaledtoitself(p.plot) && p.strongest > 0;
+        if (p.oncommonscale) c.reference = std::max(c.reference, p.strongest);
+    }
+    if (!common) return c;
+    std::vector<std::string> alone;
+    for (const Pattern& p : c.patterns) {
+        if (!p.oncommonscale) alone.push_back(basename(p.file));
+    }
+    if (!alone.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < alone.size(); ++i) list += (i ? ", " : "") + alone[i];
+        c.notes.push_back(list + (alone.size() == 1 ? " cannot" : " cannot") +
+                          " be compared on one scale: a strongest reading of exactly 1000.0 marks a file written "
+                          "with NORM 99, scaled to its own strongest reading, so its level says nothing against the "
+                          "others; drawn against its own strongest reading");
+    }
+    const Pattern& first = c.patterns.front();
+    if (!first.oncommonscale) {
+        if (c.patterns.size() > 1) {
+            c.notes.push_back("no file is given against " + basename(first.file) +
+                              ", which cannot be compared on one scale");
+        }
+        return c;
+    }
+    for (std::size_t i = 1; i < c.patterns.size(); ++i) {
+        Pattern& p = c.patterns[i];
+        if (!p.oncommonscale) continue;
+        p.againstfirst = 20 * std::log10(p.strongest / first.strongest);
+    }
+    if (referencegain) {
+        c.patterns.front().gaindbi = *referencegain;
+        for (Pattern& p : c.patterns) {
+            if (p.againstfirst) p.gaindbi = *referencegain + *p.againstfirst;
+        }
+    }
+    return c;
+}
+
+std::vector<double> drawndb(const Comparison& c, const Pattern& p) {
+    std::vector<double> db = todb(p.plot.readings);
+    if (p.oncommonscale) {
+        const double shift = 20 * std::log10(p.strongest / c.reference);
+        for (double& v : db) v += shift;
+    }
+    return db;
+}
+
+std::vector<std::string> comparisontext(const Comparison& c) {
+    std::vector<std::string> lines;
+    for (const Pattern& p : c.patterns) lines.push_back(figuresline(p));
+    const Pattern& first = c.patterns.front();
+    for (const Pattern& p : c.patterns) {
+        if (p.againstfirst) {
+            lines.push_back(basename(p.file) + ": " + signednumber(*p.againstfirst) + " dB against " + basename(first.file) +
+                            (p.gaindbi ? " (estimated gain " + number(*p.gaindbi, 1) + " dBi)" : ""));
+        } else if (&p == &first && p.gaindbi) {
+            lines.push_back(basename(p.file) + ": the reference, " + number(*p.gaindbi, 2) + " dBi");
+        }
+    }
+    for (const std::string& note : c.notes) lines.push_back(note);
+    return lines;
+}
+
+std::string drawcomparison(const Comparison& c) {
+    const std::size_t n = c.patterns.size();
+    const double tabletop = cy + radius + 60;
+    const double height = tabletop + 24 + 18 * static_cast<double>(n) + 18 * static_cast<double>(c.notes.size() + 2);
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width, 0) + "\" height=\"" +
+                      number(height, 0) + "\" viewBox=\"0 0 " + number(width, 0) + " " + number(height, 0) +
+                      "\" font-family=\"sans-serif\" font-size=\"13\">\n<rect width=\"" + number(width, 0) +
+                      "\" height=\"" + number(height, 0) + "\" fill=\"white\"/>\n";
+    svg += "<g id=\"rings\" fill=\"none\" stroke=\"#999\" stroke-width=\"1\">\n";
+    for (const double ring : {0.0, -3.0, -10.0, -20.0, -30.0}) {
+        svg += "<circle cx=\"" + number(cx) + "\" cy=\"" + number(cy) + "\" r=\"" + number(rof(ring)) + "\"" +
+               (ring == -3.0 ? " stroke-dasharray=\"4 3\"" : "") + "/>\n";
+    }
+    svg += "</g>\n<g id=\"ring-labels\" fill=\"#666\" font-size=\"11\">\n";
+    for (const double ring : {0.0, -3.0, -10.0, -20.0, -30.0}) svg += text(cx + 3, cy - rof(ring) + 12, number(ring, 0) + " dB");
+    svg += "</g>\n<g id=\"angles\" stroke=\"#ccc\" stroke-width=\"1\">\n";
+    for (int a = 0; a < 360; a += 30) {
+        svg += "<line x1=\"" + number(cx) + "\" y1=\"" + number(cy) + "\" x2=\"" + number(xof(radius, a)) + "\" y2=\"" +
+               number(yof(radius, a)) + "\"/>\n";
+    }
+    svg += "</g>\n<g id=\"angle-labels\" text-anchor=\"middle\" fill=\"#333\">\n";
+    for (int a = 0; a < 360; a += 30) svg += text(xof(radius + 22, a), yof(radius + 22, a) + 5, std::to_string(a) + "\xc2\xb0");
+    svg += "</g>\n<g id=\"traces\" fill=\"none\" stroke-width=\"2\">\n";
+    for (std::size_t k = 0; k < n; ++k) {
+        const Pattern& p = c.patterns[k];
+        const std::vector<double> db = drawndb(c, p);
+        std::string path;
+        for (std::size_t i = 0; i < db.size(); ++i) {
+            const double a = angleof(i, db.size(), p.plot.scan);
+            const double r = rof(db[i]);
+            path += (i == 0 ? "M" : " L") + number(xof(r, a), 2) + "," + number(yof(r, a), 2);
+        }
+        if (p.plot.scan >= 360) path += " Z";
+        svg += "<path id=\"trace-" + std::to_string(k + 1) + "\" d=\"" + path + "\" stroke=\"" + styles[k].colour + "\"" +
+               (*styles[k].dashes ? std::string(" stroke-dasharray=\"") + styles[k].dashes + "\"" : "") + "/>\n";
+    }
+    svg += "</g>\n";
+
+    // The legend: each file's line, antenna, polarisation and date.
+    svg += "<g id=\"legend\">\n";
+    svg += text(20, 28, c.common ? "Patterns on one scale (rings in dB below the strongest comparable reading)"
+                                 : "Patterns, each against its own strongest reading",
+                " font-size=\"15\" font-weight=\"bold\"");
+    for (std::size_t k = 0; k < n; ++k) {
+        const Pattern& p = c.patterns[k];
+        const double y = 50 + 18 * static_cast<double>(k);
+        svg += "<line x1=\"20\" y1=\"" + number(y - 4) + "\" x2=\"60\" y2=\"" + number(y - 4) + "\" stroke=\"" +
+               styles[k].colour + "\" stroke-width=\"2\"" +
+               (*styles[k].dashes ? std::string(" stroke-dasharray=\"") + styles[k].dashes + "\"" : "") + "/>\n";
+        svg += text(68, y, basename(p.file) + ": " + (p.plot.name.empty() ? "(unnamed antenna)" : p.plot.name) + ", " +
+                               p.plot.polarisation + ", " + p.plot.date + (p.oncommonscale || !c.common ? "" : " (own scale)"));
+    }
+    svg += "</g>\n";
+
+    // The figures of each pattern as a table.
+    svg += "<g id=\"table\" font-size=\"12\">\n";
+    const double columns[] = {20, 170, 270, 390, 500, 620};
+    const char* headings[] = {"File", "Bearing", "-3 dB width", "Front/back", "Side lobe", "Against first"};
+    for (int i = 0; i < 6; ++i) svg += text(columns[i], tabletop, headings[i], " font-weight=\"bold\"");
+    for (std::size_t k = 0; k < n; ++k) {
+        const Pattern& p = c.patterns[k];
+        const Figures& f = p.figures;
+        const double y = tabletop + 18 * static_cast<double>(k + 1);
+        svg += text(columns[0], y, basename(p.file), std::string(" fill=\"") + styles[k].colour + "\"");
+        svg += text(columns[1], y, number(f.bearing) + "\xc2\xb0");
+        svg += text(columns[2], y, f.beamwidth ? number(*f.beamwidth) + "\xc2\xb0" : "-");
+        svg += text(columns[3], y, f.fronttoback && !std::isinf(*f.fronttoback) ? number(*f.fronttoback) + " dB" : "-");
+        svg += text(columns[4], y, f.sidelobe ? number(*f.sidelobe) + " dB" : "none");
+        std::string against = k == 0 && c.common && p.oncommonscale ? "reference" : "-";
+        if (p.againstfirst) against = signednumber(*p.againstfirst) + " dB";
+        if (p.gaindbi) against += " (" + number(*p.gaindbi) + " dBi)";
+        svg += text(columns[5], y, against);
+    }
+    svg += "</g>\n<g id=\"notes\" fill=\"#666\" font-size=\"11\">\n";
+    double y = tabletop + 18 * static_cast<double>(n + 2);
+    for (const std::string& note : c.notes) {
+        svg += text(20, y, note);
+        y += 18;
+    }
+    svg += "</g>\n</svg>\n";
+    return svg;
+}
+
+std::string comparisoncsv(const Comparison& c) {
+    std::string csv = "angle_deg";
+    for (const Pattern& p : c.patterns) csv += "," + basename(p.file);
+    csv += "\r\n";
+    std::vector<std::vector<double>> db;
+    for (const Pattern& p : c.patterns) db.push_back(drawndb(c, p));
+    const Pattern& first = c.patterns.front();
+    const std::size_t rows = first.plot.readings.size();
+    for (std::size_t i = 0; i < rows; ++i) {
+        const double angle = angleof(i, rows, first.plot.scan);
+        csv += number(angle, 3);
+        for (std::size_t k = 0; k < c.patterns.size(); ++k) {
+            const std::optional<double> v =
+                k == 0 ? std::optional<double>(db[0][i]) : levelat(db[k], c.patterns[k].plot.scan, angle);
+            csv += ",";
+            if (v) csv += std::isinf(*v) ? "-inf" : number(*v, 3);
+        }
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+}  // namespace plpview
