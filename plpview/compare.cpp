@@ -24,30 +24,10 @@ constexpr Style styles[maxcompared] = {
     {"#d07000", "14 4"},   {"#008080", "2 2 8 2"}, {"#505050", "6 2 2 2 2 2"}, {"#a06000", "1 5"},
 };
 
-std::string number(double v, int decimals = 1) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-
 std::string signednumber(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%+.1f", v);
     return buf;
-}
-
-std::string escape(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += (static_cast<unsigned char>(c) < 0x20 && c != '\t') ? ' ' : c;
-        }
-    }
-    return out;
 }
 
 double rof(double db) { return db <= floordb ? 0 : radius * std::min(db - floordb, -floordb + 6) / -floordb; }
@@ -55,7 +35,7 @@ double xof(double r, double degrees) { return cx + r * std::sin(degrees * pi / 1
 double yof(double r, double degrees) { return cy - r * std::cos(degrees * pi / 180); }
 
 std::string text(double x, double y, const std::string& content, const std::string& attrs = "") {
-    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"" + attrs + ">" + escape(content) + "</text>\n";
+    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"" + attrs + ">" + escapexml(content) + "</text>\n";
 }
 
 std::string basename(const std::string& file) { return std::filesystem::path(file).filename().string(); }

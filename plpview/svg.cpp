@@ -10,13 +10,15 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr double cx = 360, cy = 400, radius = 280;
 
-std::string number(double v, int decimals = 1) {
+}  // namespace
+
+std::string number(double v, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
 }
 
-std::string escape(const std::string& text) {
+std::string escapexml(const std::string& text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
@@ -33,13 +35,15 @@ std::string escape(const std::string& text) {
     return out;
 }
 
+namespace {
+
 // 0° at the top, angles clockwise; the radius grows from the floor (centre) to 0 dB (outer ring).
 double rof(double db) { return db <= floordb ? 0 : radius * (db - floordb) / -floordb; }
 double xof(double r, double degrees) { return cx + r * std::sin(degrees * pi / 180); }
 double yof(double r, double degrees) { return cy - r * std::cos(degrees * pi / 180); }
 
 std::string text(double x, double y, const std::string& content, const std::string& attrs = "") {
-    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"" + attrs + ">" + escape(content) + "</text>\n";
+    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"" + attrs + ">" + escapexml(content) + "</text>\n";
 }
 
 }  // namespace

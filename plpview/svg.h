@@ -16,6 +16,10 @@ std::string drawsvg(const PlotFile& plot, const Figures& figures);
 // "angle_deg,level_db" and one row per reading.
 std::string tocsv(const PlotFile& plot);
 
+// A number with the given decimals, and text made safe for XML: shared by the pictures.
+std::string number(double v, int decimals = 1);
+std::string escapexml(const std::string& text);
+
 // The figures as text lines, for the console and the picture.
 std::string bearingtext(const Figures& f);
 std::string beamwidthtext(const Figures& f);

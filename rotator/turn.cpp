@@ -14,16 +14,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string fixed1(double value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", value);
-    return buf;
-}
-
 // The value nearest to `previous` that is `angle` plus a whole number of turns.
 double unwrap(double angle, double previous) { return angle - 360 * std::round((angle - previous) / 360); }
 
 }  // namespace
+
+std::string onedecimal(double value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", value);
+    return buf;
+}
 
 double clockseconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
@@ -54,7 +54,7 @@ double turnto(Rotator& rot, double azimuth) {
     auto lastmove = Clock::now();
     for (;;) {
         std::this_thread::sleep_for(pollinterval);
-        showprogress("Turning to " + fixed1(azimuth) + " degrees: now at " + fixed1(az));
+        showprogress("Turning to " + onedecimal(azimuth) + " degrees: now at " + onedecimal(az));
         const double now = rotatorazimuth(rot);
         track.push_back({clockseconds(Clock::now()), now});
         const bool moving = std::abs(now - az) > 0.05;
@@ -64,8 +64,8 @@ double turnto(Rotator& rot, double azimuth) {
         if (std::abs(az - azimuth) <= 1 && !moving) break;
         if (Clock::now() - lastmove > std::chrono::seconds(10)) {
             clearprogress();
-            throw std::runtime_error("the rotator stopped at " + fixed1(az) + " degrees on its way to " +
-                                     fixed1(azimuth) + " and has not moved for 10 s");
+            throw std::runtime_error("the rotator stopped at " + onedecimal(az) + " degrees on its way to " +
+                                     onedecimal(azimuth) + " and has not moved for 10 s");
         }
     }
     clearprogress();
@@ -84,7 +84,7 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, double start, double angle, Cl
     auto lost = [&](const NetError& e) {
         clearprogress();
         return std::runtime_error(std::string(e.what()) + " during the scan, with the antenna at " +
-                                  (track.empty() ? "its start" : fixed1(track.back().azimuth) + " degrees") +
+                                  (track.empty() ? "its start" : onedecimal(track.back().azimuth) + " degrees") +
                                   " when it was last seen; no plot file was written");
     };
     // Each poll's question goes out at once and its answer is taken at the next poll, so that the
@@ -121,7 +121,7 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, double start, double angle, Cl
         }
         const double left = std::chrono::duration<double>(until - Clock::now()).count();
         showprogress("Scanning: " + std::to_string(static_cast<long>(std::ceil(left))) + " s left, azimuth " +
-                     fixed1(az) + " degrees");
+                     onedecimal(az) + " degrees");
     }
     clearprogress();
     return track;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "rotator/rotctld.h"
@@ -11,6 +12,9 @@ namespace antscan {
 
 // How often the azimuth is polled while the antenna turns: a little more than four times a second.
 inline constexpr std::chrono::milliseconds pollinterval{240};
+
+// Degrees (or seconds) to one decimal, as the messages about the rotator give them.
+std::string onedecimal(double value);
 
 // Seconds on the steady clock, the clock the scan and its azimuth track are timed with.
 double clockseconds(std::chrono::steady_clock::time_point t);

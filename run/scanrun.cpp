@@ -24,12 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string fixed1(double value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", value);
-    return buf;
-}
-
 std::string degrees(double value) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", value);
@@ -99,11 +93,11 @@ std::vector<double> placereadings(const RotatorSettings& r, const std::vector<Tr
             }
         }
         std::string advice = speed > 0 ? "set TROT = " + std::to_string(enoughtime(delay, r.angle, speed)) +
-                                             " or more (the rotator turned at about " + fixed1(speed) +
+                                             " or more (the rotator turned at about " + onedecimal(speed) +
                                              " degrees per second)"
                                        : "the rotator did not turn";
         throw std::runtime_error("in the " + std::to_string(r.seconds) + " s of the scan the antenna covered only " +
-                                 fixed1(std::max(0.0, span.first)) + " to " + fixed1(std::min(r.angle, span.last)) +
+                                 onedecimal(std::max(0.0, span.first)) + " to " + onedecimal(std::min(r.angle, span.last)) +
                                  " of the " + degrees(r.angle) + " degrees; " + advice + "; no plot file was written");
     }
     return resample(angles, valLin, r.angle);
@@ -154,10 +148,10 @@ void run() {
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
         const double speed = turnto(*rot, r.start);
-        showmsg({"The antenna is at", fixed1(rotatorazimuth(*rot)), "degrees, where the scan starts"});
+        showmsg({"The antenna is at", onedecimal(rotatorazimuth(*rot)), "degrees, where the scan starts"});
         if (speed > 0 && r.angle / speed > static_cast<double>(r.seconds)) {
-            showmsg({"The rotator turns at about", fixed1(speed), "degrees per second: the", degrees(r.angle),
-                     "degrees of the scan take about", fixed1(r.angle / speed), "s, longer than TROT =",
+            showmsg({"The rotator turns at about", onedecimal(speed), "degrees per second: the", degrees(r.angle),
+                     "degrees of the scan take about", onedecimal(r.angle / speed), "s, longer than TROT =",
                      std::to_string(r.seconds) + ";", "set TROT =", std::to_string(enoughtime(0, r.angle, speed)),
                      "or more"});
         }

@@ -24,13 +24,6 @@ const std::string typical = "145\nyagi5\n\nMy Yagi\n5\nh\n";
 const std::string typicalwire =
     "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n";
 
-std::string portof(const std::string& out) {
-    const std::string mark = "Listening for TSA on port ";
-    const std::size_t at = out.find(mark);
-    if (at == std::string::npos) return "?";
-    return out.substr(at + mark.size(), out.find('\n', at) - at - mark.size());
-}
-
 std::string transcript(const std::string& port, const std::string& connect, const std::string& file,
                        const std::string& ang = "360") {
     return banner + "Listening for TSA on port " + port + "\n" +
@@ -39,21 +32,6 @@ std::string transcript(const std::string& port, const std::string& connect, cons
            "Enter filename to save? Ready: start rotator and press <ENTER> to commence scan Running scan\n"
            "Read all 12 values\n"
            "Name of antenna? How many elements? What polarisation (H or V)? Saved data to file " + file + "\n";
-}
-
-std::vector<std::string> lines(const std::string& file) {
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    while (pos < file.size()) {
-        const std::size_t end = file.find("\r\n", pos);
-        if (end == std::string::npos) {
-            out.push_back(file.substr(pos) + "<no CR LF>");
-            break;
-        }
-        out.push_back(file.substr(pos, end - pos));
-        pos = end + 2;
-    }
-    return out;
 }
 
 TEST(WholeRun, TranscriptWireWaitsAndFileAreExact) {

@@ -18,28 +18,6 @@ namespace {
 const std::string banner =
     "Yarvo's antenna range with TinySA, using Fenwy's PolarPlot, version 2.1\n" + std::string(71, '-') + "\n";
 
-std::string portof(const std::string& out) {
-    const std::string mark = "Listening for TSA on port ";
-    const std::size_t at = out.find(mark);
-    if (at == std::string::npos) return "?";
-    return out.substr(at + mark.size(), out.find('\n', at) - at - mark.size());
-}
-
-std::vector<std::string> lines(const std::string& file) {
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    while (pos < file.size()) {
-        const std::size_t end = file.find("\r\n", pos);
-        if (end == std::string::npos) {
-            out.push_back(file.substr(pos) + "<no CR LF>");
-            break;
-        }
-        out.push_back(file.substr(pos, end - pos));
-        pos = end + 2;
-    }
-    return out;
-}
-
 // A level line as the firmware spells it, read here on its own terms: ":" is a first digit of
 // ten, 0x19 is infinity.
 double firmwaredb(std::string text) {

@@ -73,6 +73,16 @@ int statusof(int raw) {
     return -1;
 }
 
+// The first line a child writes to the pipe, waiting up to 5 s for it; closes the pipe.
+std::string firstline(int fd) {
+    std::string line;
+    char c;
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 5000) > 0 && ::read(fd, &c, 1) == 1 && c != '\n') line += c;
+    ::close(fd);
+    return line;
+}
+
 struct Simulator {
     pid_t pid = -1;
     std::string device;
@@ -94,11 +104,7 @@ struct Simulator {
             execor127(argv);
         }
         ::close(out[1]);
-        // The first line of its output names the device.
-        char c;
-        pollfd p{out[0], POLLIN, 0};
-        while (::poll(&p, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') device += c;
-        ::close(out[0]);
+        device = firstline(out[0]);  // names the device
         if (device.empty()) throw std::runtime_error("the simulator did not start");
     }
     ~Simulator() {
@@ -157,14 +163,7 @@ struct RotatorProcess {
             execor127(argv);
         }
         ::close(out[1]);
-        if (!real) {
-            std::string line;
-            char c;
-            pollfd p{out[0], POLLIN, 0};
-            while (::poll(&p, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-            port = std::atoi(line.c_str());
-        }
-        ::close(out[0]);
+        if (!real) port = std::atoi(firstline(out[0]).c_str());  // the port it listens on
         for (int i = 0; i < 100 && !(port > 0 && connectable(port)); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -578,6 +577,28 @@ RunResult runplpview(const Scratch& scratch, const std::vector<std::string>& arg
     ::unlink(outpath.c_str());
     ::unlink(errpath.c_str());
     return result;
+}
+
+std::vector<std::string> lines(const std::string& file) {
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    while (pos < file.size()) {
+        const std::size_t end = file.find("\r\n", pos);
+        if (end == std::string::npos) {
+            out.push_back(file.substr(pos) + "<no CR LF>");
+            break;
+        }
+        out.push_back(file.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return out;
+}
+
+std::string portof(const std::string& out) {
+    const std::string mark = "Listening for TSA on port ";
+    const std::size_t at = out.find(mark);
+    if (at == std::string::npos) return "?";
+    return out.substr(at + mark.size(), out.find('\n', at) - at - mark.size());
 }
 
 std::string wiretext(const std::vector<Received>& wire) {

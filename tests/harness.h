@@ -117,6 +117,12 @@ double waitover();  // how far beyond one of its own waits the program may end
 // under the kind of check, so that a test run can report its tightest margins.
 void expectwithin(const std::string& kind, double measured, double lo, double hi, const std::string& what);
 
+// The lines of a file with CR LF line ends; a last line without one is marked "<no CR LF>".
+std::vector<std::string> lines(const std::string& file);
+
+// The port named in the console output's "Listening for TSA on port" line.
+std::string portof(const std::string& out);
+
 // The byte text of the commands received, one per line, for readable comparisons.
 std::string wiretext(const std::vector<Received>& wire);
 

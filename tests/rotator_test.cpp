@@ -15,14 +15,6 @@
 namespace antscan::e2e {
 namespace {
 
-std::vector<std::string> lines(const std::string& file) {
-    std::vector<std::string> out;
-    for (std::size_t pos = 0, end; (end = file.find("\r\n", pos)) != std::string::npos; pos = end + 2) {
-        out.push_back(file.substr(pos, end - pos));
-    }
-    return out;
-}
-
 // The simulated antenna, as the simulator's real-console models send it without noise: a
 // six-element end-fire array 70 dB down at its peak, over a noise floor at -100 dB, in steps of
 // 0.25 dB.
