@@ -42,9 +42,9 @@ TEST(WholeRun, TranscriptWireWaitsAndFileAreExact) {
     EXPECT_EQ(r.out, transcript(portof(r.out), "Connect to LOW input\n", "yagi5.PLP"));
     EXPECT_EQ(wiretext(r.wire), typicalwire);
     // 2 s after "sweeptime 0.5", TROT seconds of scan, 5 s before the end, and nothing more.
-    expectwithin("program wait", receivedat(r, "sweeptime 1") - receivedat(r, "sweeptime 0.5"), 2.0,
+    expectwithin("program wait", receivedat(r, "sweeptime 1") - receivedat(r, "sweeptime 0.5"), 2.0 - stampjitter,
                  2.0 + waitover(), "set-up wait");
-    expectwithin("program wait", receivedat(r, "pause") - receivedat(r, "resume"), 1.0, 1.0 + waitover(),
+    expectwithin("program wait", receivedat(r, "pause") - receivedat(r, "resume"), 1.0 - stampjitter, 1.0 + waitover(),
                  "scan wait");
     expectwithin("program wait", r.ended - shownat(r, "Saved data to file"), 5.0, 5.0 + waitover(), "closing wait");
     // A console stamp may be one look (5 ms) early.
@@ -211,12 +211,14 @@ TEST_P(Failures, EndAtTheirStepWithAClearMessage) {
     }
     EXPECT_EQ(wiretext(r.wire), f.wire);
     double from = r.started;
+    double jitter = 0;
     if (f.from.rfind("wire:", 0) == 0) {
         from = receivedat(r, f.from.substr(5));
+        jitter = stampjitter;
     } else if (!f.from.empty()) {
         from = shownat(r, f.from);
     }
-    expectwithin(f.wait > 0 ? "program wait" : "at once", r.ended - from, f.wait,
+    expectwithin(f.wait > 0 ? "program wait" : "at once", r.ended - from, f.wait - jitter,
                  f.wait + (f.wait > 0 ? waitover() : atonce()), f.name);
     // No plot file, no temporary file, and the older file untouched.
     std::vector<std::string> expected = {"Skellarith.config", "old.PLP"};

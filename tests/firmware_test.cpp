@@ -171,7 +171,7 @@ TEST(Firmware, UntidyRepliesChangeNothing) {
     EXPECT_EQ(aout, bout);
     EXPECT_EQ(wiretext(a.wire), wiretext(b.wire));
     for (const RunResult* r : {&a, &b}) {
-        expectwithin("program wait", receivedat(*r, "sweeptime 1") - receivedat(*r, "sweeptime 0.5"), 2.0,
+        expectwithin("program wait", receivedat(*r, "sweeptime 1") - receivedat(*r, "sweeptime 0.5"), 2.0 - stampjitter,
                      2.0 + waitover(), "set-up wait");
         expectwithin("at once", shownat(*r, "Read all") - receivedat(*r, "data 2"), -0.01, atonce(), "capture");
     }

@@ -111,6 +111,9 @@ double shownat(const RunResult& r, const std::string& text);
 // Headroom of timed checks in this build: a sanitizer build runs several times slower, Wine adds
 // its own start-up, and tests run in parallel on a small machine.
 double atonce();    // how long "the program went on at once" may take
+// The simulator stamps a line when it reads it, which on a busy machine can be a few milliseconds
+// after the line arrived: a wait measured from such a stamp may read this much short.
+inline constexpr double stampjitter = 0.02;
 double waitover();  // how far beyond one of its own waits the program may end
 
 // Checks lo <= measured < hi and, when ANTSCAN_MARGIN_LOG names a file, appends the margins to it
