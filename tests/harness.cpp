@@ -83,35 +83,46 @@ std::string firstline(int fd) {
     return line;
 }
 
+// Starts a helper program (the simulator, a rotator) with its standard output on a pipe, whose
+// read end is returned in `stdoutfd`.
+pid_t spawnhelper(const std::vector<std::string>& argv, int& stdoutfd) {
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        execor127(argv);
+    }
+    ::close(out[1]);
+    stdoutfd = out[0];
+    return pid;
+}
+
+void stophelper(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    int raw;
+    ::waitpid(pid, &raw, 0);
+}
+
 struct Simulator {
     pid_t pid = -1;
     std::string device;
 
     Simulator(const std::vector<std::string>& options, const std::string& record, const std::string& sent) {
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-        pid = ::fork();
-        if (pid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            std::vector<std::string> argv = {TSASIM_BIN, "--record", record, "--sent", sent};
-            // Scenarios that name no model check the program's own rules against the plain console.
-            if (std::find(options.begin(), options.end(), "--model") == options.end()) {
-                argv.insert(argv.end(), {"--model", "plain"});
-            }
-            argv.insert(argv.end(), options.begin(), options.end());
-            execor127(argv);
+        std::vector<std::string> argv = {TSASIM_BIN, "--record", record, "--sent", sent};
+        // Scenarios that name no model check the program's own rules against the plain console.
+        if (std::find(options.begin(), options.end(), "--model") == options.end()) {
+            argv.insert(argv.end(), {"--model", "plain"});
         }
-        ::close(out[1]);
-        device = firstline(out[0]);  // names the device
+        argv.insert(argv.end(), options.begin(), options.end());
+        int out = -1;
+        pid = spawnhelper(argv, out);
+        device = firstline(out);  // names the device
         if (device.empty()) throw std::runtime_error("the simulator did not start");
     }
-    ~Simulator() {
-        ::kill(pid, SIGTERM);
-        int raw;
-        ::waitpid(pid, &raw, 0);
-    }
+    ~Simulator() { stophelper(pid); }
 };
 
 bool connectable(int port) {
@@ -146,34 +157,28 @@ struct RotatorProcess {
         if (options.empty()) return;
         const bool real = options.front() == "rotctld";
         if (real) port = freeport();
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-        pid = ::fork();
-        if (pid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            if (real) {
-                std::vector<std::string> argv = {"rotctld", "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)};
-                argv.insert(argv.end(), options.begin() + 1, options.end());
-                execor127(argv);
-            }
-            std::vector<std::string> argv = {ROTSIM_BIN, "--record", record};
+        std::vector<std::string> argv;
+        if (real) {
+            argv = {"rotctld", "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)};
+            argv.insert(argv.end(), options.begin() + 1, options.end());
+        } else {
+            argv = {ROTSIM_BIN, "--record", record};
             argv.insert(argv.end(), options.begin(), options.end());
-            execor127(argv);
         }
-        ::close(out[1]);
-        if (!real) port = std::atoi(firstline(out[0]).c_str());  // the port it listens on
+        int out = -1;
+        pid = spawnhelper(argv, out);
+        if (real) {
+            ::close(out);  // rotctld says nothing; its port is the one chosen above
+        } else {
+            port = std::atoi(firstline(out).c_str());  // the port it listens on
+        }
         for (int i = 0; i < 100 && !(port > 0 && connectable(port)); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (port <= 0 || !connectable(port)) throw std::runtime_error("the rotator did not start");
     }
     ~RotatorProcess() {
-        if (pid < 0) return;
-        ::kill(pid, SIGTERM);
-        int raw;
-        ::waitpid(pid, &raw, 0);
+        if (pid >= 0) stophelper(pid);
     }
 };
 
