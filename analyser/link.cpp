@@ -31,32 +31,58 @@ bool isecho(std::string_view reply, std::string_view command) {
            reply.substr(command.size()) == "\r\n";
 }
 
+// The greeting that waits in the analyser for the first program to open the port: an empty line,
+// then "tinySA Shell". It is no reply to a command.
+bool isgreeting(std::string_view text) { return text == "\r\n" || text == "\n" || text == "tinySA Shell\r\n"; }
+
 }  // namespace
 
-void sendcmd(Link& link, std::string_view command) {
+std::chrono::steady_clock::time_point sendcmd(Link& link, std::string_view command) {
     std::string line;
     line.reserve(command.size() + 2);
     line.append(command);
     line.append("\r\n");
     serialwrite(link.port, line.data(), line.size());
+    const auto written = std::chrono::steady_clock::now();
     link.sent.emplace_back(command);
+    link.echoed = false;
     for (;;) {
         const std::string reply = readline(link);
-        if (reply.empty()) return;  // no echo: the time-out has been spent
+        if (reply.empty()) {
+            // No echo within the time-out: an analyser known to echo is given longer.
+            if (link.echoes && std::chrono::steady_clock::now() - written < echowait) continue;
+            return written;
+        }
         const std::string_view text = withoutprompts(reply);
         if (text.size() != reply.size()) link.prompts = true;
         if (isecho(text, command)) {
             link.echoes = true;
-            return;
+            link.echoed = true;
+            return std::chrono::steady_clock::now();
         }
         bool earlier = false;
         for (std::size_t i = 0; i + 1 < link.sent.size() && !earlier; ++i) earlier = isecho(text, link.sent[i]);
         if (earlier) {
             link.echoes = true;
-        } else if (!link.echoes) {
-            return;  // an analyser not known to echo: this line was the reply
+        } else if (!link.echoes && !isgreeting(text)) {
+            return written;  // an analyser not known to echo: this line was the reply
         }
     }
+}
+
+std::vector<std::string> query(Link& link, std::string_view command) {
+    sendcmd(link, command);
+    std::vector<std::string> lines;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < echowait) {
+        const std::string reply = readline(link, true);
+        if (reply == analyserprompt) break;
+        if (reply.empty()) continue;
+        std::string_view text = withoutprompts(reply);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+        lines.emplace_back(text);
+    }
+    return lines;
 }
 
 namespace {
@@ -77,7 +103,7 @@ bool fill(Link& link) {
 
 }  // namespace
 
-std::string readline(Link& link, bool atprompt) {
+std::string readline(Link& link, bool atprompt, std::chrono::steady_clock::duration hold) {
     std::size_t searched = link.rxstart;
     for (;;) {
         const std::size_t lf = link.rx.find('\n', searched);
@@ -88,6 +114,7 @@ std::string readline(Link& link, bool atprompt) {
                 link.skipping = false;
                 return {};
             }
+            if (lf > start && link.rx[lf - 1] == '\r') link.crlf = true;
             return link.rx.substr(start, lf + 1 - start);
         }
         const std::string_view pending = std::string_view(link.rx).substr(link.rxstart);
@@ -104,6 +131,11 @@ std::string readline(Link& link, bool atprompt) {
         }
         const std::size_t offset = link.rx.size() - link.rxstart;
         if (!fill(link)) {
+            // A line cut off by a gap is kept for its line end while it may still come.
+            if (hold > std::chrono::steady_clock::duration::zero() && !link.skipping &&
+                link.rx.size() > link.rxstart && std::chrono::steady_clock::now() - link.lastrx < hold) {
+                return {};
+            }
             // A gap ends the line, overlong or not.
             std::string partial = link.skipping ? std::string() : link.rx.substr(link.rxstart);
             link.skipping = false;

@@ -50,8 +50,8 @@ TEST_F(LinkOverPty, OnceTheAnalyserEchoesEveryCommandEndsAtItsOwnEcho) {
     // A greeting waiting at open, a surplus reply line and a double prompt: the analyser's
     // replies for three commands, all there before the first command goes out.
     pty.send("\r\ntinySA Shell\r\nch> mode low input\r\nch> rbw 10\r\nsurplus\r\nch> ch> data 2\r\n-60\r\nch> ");
-    sendcmd(link, "mode low input");  // takes the greeting's first line: nothing has echoed yet
-    EXPECT_FALSE(link.echoes);
+    sendcmd(link, "mode low input");  // passes over the greeting to its own echo
+    EXPECT_TRUE(link.echoes);
     sendcmd(link, "rbw 10");
     sendcmd(link, "data 2");  // meets the earlier echoes, and then its own
     EXPECT_TRUE(link.echoes);

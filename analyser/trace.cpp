@@ -97,10 +97,24 @@ std::vector<double> capturetrace(Link& TSA, std::int64_t Npoints, std::chrono::s
     // reading it sends is taken, however many that is. Otherwise exactly Npoints are taken.
     const bool toprompt = TSA.prompts;
     const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(Npoints, 0));
+    // Only the prompt that follows the reply to the request for the readings ends them: a prompt
+    // that comes late and alone for an earlier command, before the request's echo, does not.
+    bool afterecho = TSA.echoed || !TSA.echoes || TSA.sent.empty();
+    const std::string echo = TSA.sent.empty() ? std::string() : TSA.sent.back() + "\r\n";
+    // An analyser that ends its lines with CR LF has not finished a line that a gap cuts off: the
+    // part read so far is no reading.
+    const auto hold = TSA.crlf ? silence : std::chrono::steady_clock::duration::zero();
     const auto start = std::chrono::steady_clock::now();
     while (toprompt || valLin.size() < wanted) {
-        const std::string line = readline(TSA, toprompt);
-        if (toprompt && line == analyserprompt) break;
+        const std::string line = readline(TSA, toprompt, hold);
+        if (toprompt && line == analyserprompt) {
+            if (afterecho) break;
+            continue;
+        }
+        if (!afterecho && withoutprompts(line) == echo) {
+            afterecho = true;
+            continue;
+        }
         if (line.empty() && std::chrono::steady_clock::now() - std::max(start, TSA.lastrx) >= silence) {
             if (toprompt && wanted > 0 && valLin.size() >= wanted) break;  // all there, but no prompt came
             throw std::runtime_error("the analyser on port " + TSA.port.name + " fell silent after sending " +

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-
 #include <ctime>
+#include <stdexcept>
 #include <string_view>
 
+#include "plotfile/recovery.h"
 #include "plotfile/savefile.h"
 #include "console/console.h"
 
@@ -17,11 +18,12 @@ namespace {
 struct PlotWriter {
     SaveFile file;
     std::string pending;
+    bool textonly = false;  // gathers the whole text, for a file written in one piece
 
     void filewrite(std::string_view text) {
         pending += tosystemtext(text);
         pending += "\r\n";
-        if (pending.size() >= 65536) push();
+        if (!textonly && pending.size() >= 65536) push();
     }
     void push() {
         savewrite(file, pending);
@@ -48,47 +50,105 @@ std::string localtimestamp() {
     return std::string(buf, n);
 }
 
+// The operator's answers, and the moment the date line was written.
+struct Answers {
+    std::string name, elements, polarisation, stamp;
+};
+
+// Lines 1 to N + 7: the counts and the readings.
+void headlines(PlotWriter& out, const PlotSettings& settings, const std::vector<double>& valNorm) {
+    const bool half = settings.Ang == "180";
+    // The first line counts the readings written, less one; when the analyser sent another number
+    // of readings than POINTS asks for, it counts the ones it sent.
+    const auto count = static_cast<std::int64_t>(valNorm.size());
+    out.filewrite(std::to_string((count == std::max<std::int64_t>(settings.Npoints, 0) ? settings.Npoints : count) - 1));
+    for (const double v : valNorm) out.filewrite(formatreal(v));
+    out.filewrite(std::to_string(valNorm.size()));
+    out.filewrite("0");
+    out.filewrite(half ? "180" : "0");
+    out.filewrite("0");
+    out.filewrite("0");
+    out.filewrite("0");
+}
+
+std::string elementsfield(const std::string& elements) {
+    const std::size_t width = countcharacters(elements);
+    std::string field = "\"";
+    field.append(width < 9 ? 9 - width : 0, ' ');
+    field += elements;
+    field += '"';
+    return field;
+}
+
+std::string polarisationfield(const std::string& answer) {
+    return answer == "H" || answer == "h" ? "\"Horizontal\"" : "\"Vertical\"";
+}
+
+std::string halffield(const PlotSettings& settings) {
+    return settings.Ang == "180" ? "\"180 plot\"" : "\"Not 180 plot\"";
+}
+
+// The whole file with the answers given so far, the others left empty: what a recovery file holds.
+std::string wholefile(const PlotSettings& settings, const std::vector<double>& valNorm, const Answers& a) {
+    PlotWriter text;
+    text.textonly = true;
+    headlines(text, settings, valNorm);
+    text.filewrite(a.name);
+    text.filewrite("0");
+    text.filewrite("V3.2.8");
+    text.filewrite(settings.Mycall);
+    text.filewrite(a.stamp);
+    text.filewrite(elementsfield(a.elements));
+    text.filewrite(polarisationfield(a.polarisation));
+    text.filewrite(halffield(settings));
+    return text.pending;
+}
+
 }  // namespace
 
 std::string plotfilename(const PlotSettings& settings, const std::string& testname) {
     return settings.Path + testname + ".PLP";
 }
 
-void writeplotfile(const PlotSettings& settings, const std::string& testname, const std::vector<double>& valNorm) {
-    PlotWriter out{savebegin(plotfilename(settings, testname)), {}};
+std::string plotfileproblem(const PlotSettings& settings, const std::string& testname) {
     try {
-        const bool half = settings.Ang == "180";
-        // The first line counts the readings written, less one; when the analyser sent another
-        // number of readings than POINTS asks for, it counts the ones it sent.
-        const auto count = static_cast<std::int64_t>(valNorm.size());
-        out.filewrite(std::to_string((count == std::max<std::int64_t>(settings.Npoints, 0) ? settings.Npoints : count) - 1));
-        for (const double v : valNorm) out.filewrite(formatreal(v));
-        out.filewrite(std::to_string(valNorm.size()));
-        out.filewrite("0");
-        out.filewrite(half ? "180" : "0");
-        out.filewrite("0");
-        out.filewrite("0");
-        out.filewrite("0");
-        out.filewrite(out.ask("Name of antenna? "));
+        SaveFile trial = savebegin(plotfilename(settings, testname));
+        saveabandon(trial);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void writeplotfile(const PlotSettings& settings, const std::string& testname, const std::vector<double>& valNorm) {
+    const std::string target = plotfilename(settings, testname);
+    Answers a;
+    PlotWriter out;
+    try {
+        out.file = savebegin(target);
+        headlines(out, settings, valNorm);
+        a.name = out.ask("Name of antenna? ");
+        out.filewrite(a.name);
         out.filewrite("0");
         out.filewrite("V3.2.8");
         out.filewrite(settings.Mycall);
-        out.filewrite(localtimestamp());
-        const std::string elements = out.ask("How many elements? ");
-        const std::size_t width = countcharacters(elements);
-        std::string field = "\"";
-        field.append(width < 9 ? 9 - width : 0, ' ');
-        field += elements;
-        field += '"';
-        out.filewrite(field);
-        const std::string polarisation = out.ask("What polarisation (H or V)? ");
-        out.filewrite(polarisation == "H" || polarisation == "h" ? "\"Horizontal\"" : "\"Vertical\"");
-        out.filewrite(half ? "\"180 plot\"" : "\"Not 180 plot\"");
+        a.stamp = localtimestamp();
+        out.filewrite(a.stamp);
+        a.elements = out.ask("How many elements? ");
+        out.filewrite(elementsfield(a.elements));
+        a.polarisation = out.ask("What polarisation (H or V)? ");
+        out.filewrite(polarisationfield(a.polarisation));
+        out.filewrite(halffield(settings));
         out.push();
         savecommit(out.file);
-    } catch (...) {
+    } catch (const std::exception& e) {
         saveabandon(out.file);
-        throw;
+        // The measurement is not lost with the file: it goes where a file can still be written.
+        if (a.stamp.empty()) a.stamp = localtimestamp();
+        const std::string saved = saverecovery(target, wholefile(settings, valNorm, a));
+        throw std::runtime_error(std::string(e.what()) +
+                                 (saved.empty() ? "; the readings could not be saved anywhere else either"
+                                                : "; the readings are saved in " + saved));
     }
     showmsg({"Saved data to file", testname + ".PLP"});
 }

@@ -23,9 +23,15 @@ struct PlotSettings {
 // The file's name: Path, the operator's file name and ".PLP", with nothing between them.
 std::string plotfilename(const PlotSettings& settings, const std::string& testname);
 
+// Why the plot file cannot be created under its name (a folder that does not exist or may not be
+// written, a name the system refuses), found by creating a trial file beside it and removing it
+// again; empty when it can.
+std::string plotfileproblem(const PlotSettings& settings, const std::string& testname);
+
 // Writes the plot file, asking the operator for the antenna's name, its number of elements and its
 // polarisation on the way, then shows the closing message. The file appears under its name only
-// once complete; on any failure an older file of that name is left as it was.
+// once complete; on any failure an older file of that name is left as it was, and the readings,
+// with the answers given so far, are saved in a recovery plot file that the error names.
 void writeplotfile(const PlotSettings& settings, const std::string& testname, const std::vector<double>& valNorm);
 
 }  // namespace antscan

@@ -87,27 +87,80 @@ std::string rotatorinfo(Rotator& rot) {
     return line;
 }
 
-double rotatorazimuth(Rotator& rot) {
-    rotatoraskazimuth(rot);
-    return rotatorreadazimuth(rot);
+RotatorRange parserange(const std::vector<std::string>& lines) {
+    RotatorRange range;
+    bool hasmin = false, hasmax = false, hasel = false;
+    for (const std::string& line : lines) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        const std::string text = line.substr(eq + 1);
+        if (key == "rot_type") {
+            range.azonly = text == "Az";
+            continue;
+        }
+        double value = 0;
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value)) continue;
+        if (key == "min_az") range.minaz = value, hasmin = true;
+        if (key == "max_az") range.maxaz = value, hasmax = true;
+        if (key == "min_el") range.minel = value, hasel = true;
+        if (key == "max_el") range.maxel = value;
+    }
+    range.known = hasmin && hasmax && range.minaz < range.maxaz;
+    if (!range.known) {
+        range.minaz = RotatorRange{}.minaz;
+        range.maxaz = RotatorRange{}.maxaz;
+    }
+    if (range.azonly && !hasel) range.minel = range.maxel = 0;
+    return range;
 }
 
-void rotatoraskazimuth(Rotator& rot) { send(rot, "p"); }
+RotatorRange rotatorrange(Rotator& rot) {
+    const std::string command = "\\dump_state";
+    send(rot, command);
+    std::vector<std::string> lines;
+    for (;;) {
+        std::string line = replyline(rot, command);
+        if (line == "done") break;
+        // A rotctld without the command refuses it: nothing is known of the range then.
+        if (line.rfind("RPRT ", 0) == 0) return {};
+        if (lines.size() > 1000) lost(rot, "an endless reply to \"" + command + "\"");
+        lines.push_back(std::move(line));
+    }
+    return parserange(lines);
+}
 
-double rotatorreadazimuth(Rotator& rot) {
-    const std::string az = replyline(rot, "p");
-    if (az.rfind("RPRT ", 0) == 0) checkrprt(rot, "p", az);
-    replyline(rot, "p");  // the elevation
+Position rotatorposition(Rotator& rot) {
+    rotatoraskposition(rot);
+    return rotatorreadposition(rot);
+}
+
+void rotatoraskposition(Rotator& rot) { send(rot, "p"); }
+
+namespace {
+
+double angleof(Rotator& rot, const std::string& what, const std::string& text) {
     double value = 0;
-    const auto [ptr, ec] = std::from_chars(az.data(), az.data() + az.size(), value);
-    if (ec != std::errc() || ptr != az.data() + az.size() || !std::isfinite(value)) {
-        throw std::runtime_error("rotctld at " + rot.address + " reported the azimuth \"" + az + "\", which is not a number");
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value)) {
+        throw std::runtime_error("rotctld at " + rot.address + " reported the " + what + " \"" + text +
+                                 "\", which is not a number");
     }
     return value;
 }
 
-void rotatorset(Rotator& rot, double azimuth) {
-    const std::string command = "P " + degrees(azimuth) + " 0";
+}  // namespace
+
+Position rotatorreadposition(Rotator& rot) {
+    const std::string az = replyline(rot, "p");
+    if (az.rfind("RPRT ", 0) == 0) checkrprt(rot, "p", az);
+    const std::string el = replyline(rot, "p");
+    return {angleof(rot, "azimuth", az), angleof(rot, "elevation", el)};
+}
+
+void rotatorset(Rotator& rot, double azimuth, double elevation) {
+    const std::string command = "P " + degrees(azimuth) + " " + degrees(elevation);
     send(rot, command);
     checkrprt(rot, command, replyline(rot, command));
 }

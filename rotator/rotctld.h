@@ -1,7 +1,9 @@
 // The rotator, through Hamlib's rotctld and its text protocol over TCP.
 #pragma once
 
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "rotator/netsocket.h"
 
@@ -22,16 +24,39 @@ Rotator rotatorconnect(const std::string& host, const std::string& port);
 // The rotator's identity, as rotctld reports it ("_").
 std::string rotatorinfo(Rotator& rot);
 
-// The azimuth now, in degrees ("p").
-double rotatorazimuth(Rotator& rot);
+// Where the antenna points, in degrees.
+struct Position {
+    double azimuth = 0;
+    double elevation = 0;
+};
+
+// The directions the rotator can be sent to, as rotctld reports them ("\dump_state"). A rotator
+// that does not say is taken to have no limits.
+struct RotatorRange {
+    double minaz = -std::numeric_limits<double>::infinity();
+    double maxaz = std::numeric_limits<double>::infinity();
+    double minel = -std::numeric_limits<double>::infinity();
+    double maxel = std::numeric_limits<double>::infinity();
+    bool known = false;   // rotctld reported the azimuth range
+    bool azonly = false;  // the rotator turns in azimuth only
+};
+
+// The range as rotctld reports it when asked.
+RotatorRange rotatorrange(Rotator& rot);
+
+// The range from the lines of rotctld's answer to "\dump_state" (key=value lines up to "done").
+RotatorRange parserange(const std::vector<std::string>& lines);
+
+// The position now ("p").
+Position rotatorposition(Rotator& rot);
 
 // The same in two halves, so that a poll can be sent and its answer taken at the next poll without
-// waiting for it in between: the azimuth is that of the moment the question went out.
-void rotatoraskazimuth(Rotator& rot);
-double rotatorreadazimuth(Rotator& rot);
+// waiting for it in between: the position is that of the moment the question went out.
+void rotatoraskposition(Rotator& rot);
+Position rotatorreadposition(Rotator& rot);
 
-// Sends the rotator towards the azimuth ("P az 0").
-void rotatorset(Rotator& rot, double azimuth);
+// Sends the rotator towards the azimuth, keeping the elevation given ("P az el").
+void rotatorset(Rotator& rot, double azimuth, double elevation);
 
 // Stops the rotator ("S").
 void rotatorstop(Rotator& rot);

@@ -44,30 +44,72 @@ std::vector<double> readingangles(const std::vector<TrackPoint>& track, double s
     return angles;
 }
 
-std::vector<double> resample(const std::vector<double>& angles, const std::vector<double>& values, double scanangle) {
-    const std::size_t n = std::min(angles.size(), values.size());
-    // The readings in order of angle; a rotator turning steadily on gives them in that order already.
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    if (!std::is_sorted(angles.begin(), angles.begin() + static_cast<std::ptrdiff_t>(n))) {
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return angles[a] < angles[b]; });
-    }
-    std::vector<double> out(n);
+namespace {
+
+// The values at `count` evenly spaced angles from 0 to `scanangle`, from readings whose angles are
+// in order: linear between the readings on either side, held at the nearest beyond them.
+std::vector<double> interpolate(const std::vector<double>& angles, const std::vector<double>& values, std::size_t count,
+                                double scanangle) {
+    const std::size_t n = angles.size();
+    std::vector<double> out(count);
+    if (n == 0) return out;
     std::size_t k = 0;  // the first reading at or beyond the angle; the angles only grow
-    for (std::size_t j = 0; j < n; ++j) {
-        const double theta = n > 1 ? scanangle * static_cast<double>(j) / static_cast<double>(n - 1) : 0.0;
-        while (k < n && angles[order[k]] < theta - sameangle) ++k;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double theta = count > 1 ? scanangle * static_cast<double>(j) / static_cast<double>(count - 1) : 0.0;
+        while (k < n && angles[k] < theta - sameangle) ++k;
         if (k == n) {
-            out[j] = values[order.back()];
-        } else if (std::abs(angles[order[k]] - theta) <= sameangle || k == 0) {
-            out[j] = values[order[k]];
+            out[j] = values.back();
+        } else if (std::abs(angles[k] - theta) <= sameangle || k == 0 || !(angles[k] > angles[k - 1])) {
+            out[j] = values[k];
         } else {
-            const std::size_t lo = order[k - 1], hi = order[k];
-            const double w = (theta - angles[lo]) / (angles[hi] - angles[lo]);
-            out[j] = values[lo] + w * (values[hi] - values[lo]);
+            const double w = (theta - angles[k - 1]) / (angles[k] - angles[k - 1]);
+            out[j] = values[k - 1] + w * (values[k] - values[k - 1]);
         }
     }
     return out;
+}
+
+// The readings in order of angle (a rotator turning steadily on gives them in that order already).
+void sortbyangle(std::vector<double>& angles, std::vector<double>& values) {
+    if (std::is_sorted(angles.begin(), angles.end())) return;
+    std::vector<std::size_t> order(angles.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return angles[a] < angles[b]; });
+    std::vector<double> a(order.size()), v(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        a[i] = angles[order[i]];
+        v[i] = values[order[i]];
+    }
+    angles = std::move(a);
+    values = std::move(v);
+}
+
+}  // namespace
+
+std::vector<double> resample(const std::vector<double>& angles, const std::vector<double>& values, double scanangle) {
+    const std::size_t n = std::min(angles.size(), values.size());
+    std::vector<double> a(angles.begin(), angles.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<double> v(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+    sortbyangle(a, v);
+    return interpolate(a, v, n, scanangle);
+}
+
+std::vector<double> resamplewhole(const std::vector<double>& angles, const std::vector<double>& values) {
+    const std::size_t n = std::min(angles.size(), values.size());
+    std::vector<double> a(n), v(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+        a[i] = std::fmod(angles[i], 360.0);
+        if (a[i] < 0) a[i] += 360;
+        if (a[i] >= 360) a[i] = 0;
+    }
+    sortbyangle(a, v);
+    if (n == 0) return {};
+    // One turn on either side, so that the angles near 0 and 360 find neighbours across the seam.
+    a.insert(a.begin(), a.back() - 360);
+    v.insert(v.begin(), v.back());
+    a.push_back(a[1] + 360);
+    v.push_back(v[1]);
+    return interpolate(a, v, n, 360);
 }
 
 Span anglespan(const std::vector<double>& angles) {

@@ -24,6 +24,11 @@ std::vector<double> readingangles(const std::vector<TrackPoint>& track, double s
 // the readings' span. Readings at exactly the evenly spaced angles come back unchanged.
 std::vector<double> resample(const std::vector<double>& angles, const std::vector<double>& values, double scanangle);
 
+// The same for a whole turn: the angles (any real numbers) are taken modulo 360 and the readings
+// interpolated round the circle, so that the plot's angles 0 and 360 are one direction and a
+// reading near one end also serves the other.
+std::vector<double> resamplewhole(const std::vector<double>& angles, const std::vector<double>& values);
+
 // The smallest and largest of the angles.
 struct Span {
     double first = 0, last = 0;

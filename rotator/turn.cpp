@@ -45,40 +45,65 @@ double trackspeed(const std::vector<TrackPoint>& track) {
     return speeds[speeds.size() / 2];
 }
 
-double turnto(Rotator& rot, double azimuth) {
+double azimuthapart(double a, double b) { return std::abs(std::remainder(a - b, 360.0)); }
+
+Arrival turnto(Rotator& rot, double azimuth, double elevation) {
     std::vector<TrackPoint> track;
-    double az = rotatorazimuth(rot);
-    track.push_back({clockseconds(Clock::now()), az});
-    if (std::abs(az - azimuth) <= 1) return 0;
-    rotatorset(rot, azimuth);
-    auto lastmove = Clock::now();
+    Position now = rotatorposition(rot);
+    const auto began = Clock::now();
+    track.push_back({clockseconds(began), now.azimuth});
+    auto there = [&](const Position& p) {
+        return azimuthapart(p.azimuth, azimuth) <= landing && std::abs(p.elevation - elevation) <= landing;
+    };
+    if (there(now)) return {now, 0};
+    rotatorset(rot, azimuth, elevation);
+    const double distance = std::abs(now.azimuth - azimuth);
+    // Progress: the antenna came closer, in the rotator's own frame or round the circle.
+    double closest = distance, closestround = azimuthapart(now.azimuth, azimuth);
+    auto lastprogress = began;
+    std::vector<double> recent;  // the last polls' azimuths, to see the antenna at rest
     for (;;) {
         std::this_thread::sleep_for(pollinterval);
-        showprogress("Turning to " + onedecimal(azimuth) + " degrees: now at " + onedecimal(az));
-        const double now = rotatorazimuth(rot);
-        track.push_back({clockseconds(Clock::now()), now});
-        const bool moving = std::abs(now - az) > 0.05;
-        if (moving) lastmove = Clock::now();
-        az = now;
+        showprogress("Turning to " + onedecimal(azimuth) + " degrees: now at " + onedecimal(now.azimuth));
+        now = rotatorposition(rot);
+        const auto t = Clock::now();
+        track.push_back({clockseconds(t), now.azimuth});
+        const double raw = std::abs(now.azimuth - azimuth), round = azimuthapart(now.azimuth, azimuth);
+        if (raw < closest - 0.5 || round < closestround - 0.5) {
+            closest = std::min(closest, raw);
+            closestround = std::min(closestround, round);
+            lastprogress = t;
+        }
+        recent.push_back(now.azimuth);
+        if (recent.size() > 3) recent.erase(recent.begin());
         // There, and come to rest: a rotator still closing in would start the scan from elsewhere.
-        if (std::abs(az - azimuth) <= 1 && !moving) break;
-        if (Clock::now() - lastmove > std::chrono::seconds(10)) {
+        // A rotator hunting a little about its target is at rest too.
+        bool resting = recent.size() == 3;
+        for (const double a : recent) resting = resting && azimuthapart(a, recent.front()) <= 1.0;
+        if (there(now) && resting) break;
+        const double seconds = std::chrono::duration<double>(t - began).count();
+        if (t - lastprogress > std::chrono::seconds(10)) {
             clearprogress();
-            throw std::runtime_error("the rotator stopped at " + onedecimal(az) + " degrees on its way to " +
-                                     onedecimal(azimuth) + " and has not moved for 10 s");
+            throw std::runtime_error("the rotator stopped at " + onedecimal(now.azimuth) + " degrees on its way to " +
+                                     onedecimal(azimuth) + " and has come no closer for 10 s");
+        }
+        const double speed = trackspeed(track);
+        if (speed > 0 && seconds > 15 + 3 * distance / speed) {
+            clearprogress();
+            throw std::runtime_error("the rotator has not come to rest within " + onedecimal(landing) + " degrees of " +
+                                     onedecimal(azimuth) + " in " + onedecimal(seconds) + " s (it is at " +
+                                     onedecimal(now.azimuth) + " degrees and turned at about " + onedecimal(speed) +
+                                     " degrees per second)");
         }
     }
     clearprogress();
-    return trackspeed(track);
+    return {now, trackspeed(track)};
 }
 
-std::vector<TrackPoint> turnthrough(Rotator& rot, double start, double angle, Clock::time_point until) {
-    // Waypoints every 90 degrees: each is less than half a turn ahead, so it is reached clockwise.
-    std::vector<double> waypoints;
-    for (double a = 90; a < angle; a += 90) waypoints.push_back(start + a);
-    waypoints.push_back(start + angle);
+std::vector<TrackPoint> turnthrough(Rotator& rot, const TurnPlan& plan, double elevation, Clock::time_point until) {
+    const std::vector<double>& waypoints = plan.waypoints;
+    const double start = plan.begin;
     std::size_t next = 0;
-    rotatorset(rot, waypoints[next]);
     std::vector<TrackPoint> track;
     double rel = 0;  // scan angle reached, unwrapped
     auto lost = [&](const NetError& e) {
@@ -87,11 +112,18 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, double start, double angle, Cl
                                   (track.empty() ? "its start" : onedecimal(track.back().azimuth) + " degrees") +
                                   " when it was last seen; no plot file was written");
     };
-    // Each poll's question goes out at once and its answer is taken at the next poll, so that the
-    // program wakes once a poll.
+    // The antenna rests where it is until the first leg goes out: that is the track's first point,
+    // so that no reading before the first poll is put where the antenna had not yet been.
     auto asked = Clock::now();
     try {
-        rotatoraskazimuth(rot);
+        const Position rest = rotatorposition(rot);
+        track.push_back({clockseconds(Clock::now()), rest.azimuth});
+        rel = unwrap(rest.azimuth - start, 0);
+        rotatorset(rot, waypoints[next], elevation);
+        // Each poll's question goes out at once and its answer is taken at the next poll, so that
+        // the program wakes once a poll.
+        asked = Clock::now();
+        rotatoraskposition(rot);
     } catch (const NetError& e) {
         throw lost(e);
     }
@@ -101,7 +133,7 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, double start, double angle, Cl
         std::this_thread::sleep_until(last ? until : poll);
         double az = 0;
         try {
-            az = rotatorreadazimuth(rot);
+            az = rotatorreadposition(rot).azimuth;
         } catch (const NetError& e) {
             throw lost(e);
         }
@@ -109,11 +141,11 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, double start, double angle, Cl
         rel = unwrap(az - start, rel);
         try {
             // The next leg goes out well before this one ends, so that the turn goes on without a stop.
-            if (next + 1 < waypoints.size() && rel >= waypoints[next] - start - 45) rotatorset(rot, waypoints[++next]);
+            if (next + 1 < waypoints.size() && rel >= waypoints[next] - start - 45) rotatorset(rot, waypoints[++next], elevation);
             asked = Clock::now();
-            rotatoraskazimuth(rot);
+            rotatoraskposition(rot);
             if (last) {
-                track.push_back({clockseconds(asked), rotatorreadazimuth(rot)});
+                track.push_back({clockseconds(asked), rotatorreadposition(rot).azimuth});
                 break;
             }
         } catch (const NetError& e) {

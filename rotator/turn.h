@@ -7,11 +7,17 @@
 
 #include "rotator/rotctld.h"
 #include "rotator/track.h"
+#include "rotator/turnplan.h"
 
 namespace antscan {
 
 // How often the azimuth is polled while the antenna turns: a little more than four times a second.
 inline constexpr std::chrono::milliseconds pollinterval{240};
+
+// How near its target a rotator must come to have arrived, in degrees: controllers report whole
+// degrees, stop a little short or hunt about their target. The scan then starts from where the
+// antenna really came to rest.
+inline constexpr double landing = 3.0;
 
 // Degrees (or seconds) to one decimal, as the messages about the rotator give them.
 std::string onedecimal(double value);
@@ -19,15 +25,27 @@ std::string onedecimal(double value);
 // Seconds on the steady clock, the clock the scan and its azimuth track are timed with.
 double clockseconds(std::chrono::steady_clock::time_point t);
 
-// Turns the antenna to the azimuth and waits until it has come to rest within a degree of it,
-// showing the azimuth on a terminal as it goes. Returns the speed it turned at, in degrees per second, or 0
-// when it hardly moved. Throws when it stops short for 10 s.
-double turnto(Rotator& rot, double azimuth);
+// The angle between two azimuths, taken modulo 360: 0 to 180 degrees.
+double azimuthapart(double a, double b);
 
-// Turns clockwise from `start` through `angle` degrees, in legs of at most 90 degrees so that every
-// rotator, one limited to 0 to 360 degrees too, takes the clockwise way; polls the azimuth every
-// `pollinterval` until `until` and returns what it saw. Leaves the rotator turning.
-std::vector<TrackPoint> turnthrough(Rotator& rot, double start, double angle, std::chrono::steady_clock::time_point until);
+// How a turn to a position ended: where the antenna came to rest, and how fast it turned there
+// (degrees per second; 0 when it hardly moved).
+struct Arrival {
+    Position rest;
+    double speed = 0;
+};
+
+// Turns the antenna to the position and waits until it has come to rest within `landing` degrees of
+// it (azimuths compared modulo 360; at rest: three polls in a row within a degree of each other),
+// showing the azimuth on a terminal as it goes. Throws when it comes no closer for 10 s, or has not
+// arrived in three times the time its speed needs for the distance (and 15 s more).
+Arrival turnto(Rotator& rot, double azimuth, double elevation);
+
+// Turns clockwise through the plan's waypoints, keeping the elevation; polls the azimuth every
+// `pollinterval` until `until` and returns what it saw. The first point is where the antenna rests
+// when the first leg goes out. Leaves the rotator turning.
+std::vector<TrackPoint> turnthrough(Rotator& rot, const TurnPlan& plan, double elevation,
+                                    std::chrono::steady_clock::time_point until);
 
 // Degrees per second while the antenna was turning in the track; 0 when it hardly moved.
 double trackspeed(const std::vector<TrackPoint>& track);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "analyser/link.h"
+#include "analyser/readout.h"
 #include "analyser/trace.h"
 #include "plotfile/plotfile.h"
 #include "console/console.h"
@@ -17,6 +18,7 @@
 #include "rotator/rotctld.h"
 #include "rotator/track.h"
 #include "rotator/turn.h"
+#include "rotator/turnplan.h"
 #include "run/settings.h"
 
 namespace antscan {
@@ -74,16 +76,20 @@ std::int64_t enoughtime(double delay, double angle, double speed) {
 }
 
 // With the rotator: puts each reading at the azimuth the antenna had when it was taken, and the
-// readings back at the evenly spaced angles of the plot file. Throws when the antenna did not cover
-// the scan angle.
-std::vector<double> placereadings(const RotatorSettings& r, const std::vector<TrackPoint>& track, Clock::time_point t0,
-                                  const std::vector<double>& valLin) {
-    const std::vector<double> angles =
-        readingangles(track, r.start, clockseconds(t0), static_cast<double>(r.seconds), valLin.size());
+// readings back at the evenly spaced angles of the plot file. The sweep ran for TROT seconds from
+// `t0`, when the analyser took "resume". Throws when the antenna did not cover the scan angle.
+std::vector<double> placereadings(const RotatorSettings& r, const TurnPlan& plan, const std::vector<TrackPoint>& track,
+                                  Clock::time_point t0, const std::vector<double>& valLin) {
+    std::vector<double> angles =
+        readingangles(track, plan.begin, clockseconds(t0), static_cast<double>(r.seconds), valLin.size());
     const Span span = anglespan(angles);
     const double step = valLin.size() > 1 ? r.angle / static_cast<double>(valLin.size() - 1) : r.angle;
     const double tolerance = std::max(1.0, step / 2);
-    if (span.first > tolerance || span.last < r.angle - tolerance) {
+    // A whole turn is covered when no direction is left out by more than a rotator's landing: where
+    // it began and where it ended do not matter.
+    const bool covered = plan.whole ? span.last - span.first >= 360 - std::max(tolerance, landing)
+                                    : span.first <= tolerance && span.last >= r.angle - tolerance;
+    if (!covered) {
         const double speed = trackspeed(track);
         double delay = 0;
         for (const TrackPoint& p : track) {
@@ -92,7 +98,8 @@ std::vector<double> placereadings(const RotatorSettings& r, const std::vector<Tr
                 break;
             }
         }
-        std::string advice = speed > 0 ? "set TROT = " + std::to_string(enoughtime(delay, r.angle, speed)) +
+        const std::int64_t enough = std::max(enoughtime(delay, r.angle, speed), r.seconds + 1);
+        std::string advice = speed > 0 ? "set TROT = " + std::to_string(enough) +
                                              " or more (the rotator turned at about " + onedecimal(speed) +
                                              " degrees per second)"
                                        : "the rotator did not turn";
@@ -100,11 +107,25 @@ std::vector<double> placereadings(const RotatorSettings& r, const std::vector<Tr
                                  onedecimal(std::max(0.0, span.first)) + " to " + onedecimal(std::min(r.angle, span.last)) +
                                  " of the " + degrees(r.angle) + " degrees; " + advice + "; no plot file was written");
     }
-    return resample(angles, valLin, r.angle);
+    if (!plan.whole) return resample(angles, valLin, r.angle);
+    for (double& a : angles) a += plan.plotoffset;
+    return resamplewhole(angles, valLin);
+}
+
+// The file name, asked until the plot file can be created under it, so that a mistyped PATH or a
+// name the system refuses is found before the scan, not after it.
+std::string askfilename(const PlotSettings& plot) {
+    for (;;) {
+        std::string testname = prompt("Enter filename to save? ");
+        const std::string problem = plotfileproblem(plot, testname);
+        if (problem.empty()) return testname;
+        showmsg({problem + ";", "PATH in section [POLPLT] is \"" + plot.Path + "\";", "enter another file name"});
+    }
 }
 
 void run() {
     const ScanSettings settings = readsettings(settingsfilename);
+    const PlotSettings plot{settings.Npoints, settings.Ang, settings.Mycall, settings.Path};
 
     showmsg({"Yarvo's antenna range with TinySA, using Fenwy's PolarPlot, version 2.1"});
     showmsg({std::string(71, '-')});
@@ -112,10 +133,19 @@ void run() {
     Link TSA = openlink(settings.TSAPORT);
     std::optional<Rotator> rot;
     RotatorGuard guard;
+    TurnPlan plan;
+    double elevation = 0;  // the rotator's elevation, kept as it is
     if (settings.rotator) {
-        rot = rotatorconnect(settings.rotator->host, settings.rotator->port);
+        const RotatorSettings& r = *settings.rotator;
+        rot = rotatorconnect(r.host, r.port);
         guard.arm(*rot);
         showmsg({"Rotator on rotctld at", rot->address + ":", rotatorinfo(*rot)});
+        // The turn is fitted into the rotator's range now, so that a scan that fits nowhere is
+        // refused before anything moves.
+        const RotatorRange range = rotatorrange(*rot);
+        const Position now = rotatorposition(*rot);
+        elevation = now.elevation;
+        plan = planturn(range, r.start, r.angle, now.azimuth);
     }
     showmsg({"Loaded settings from config file:", settings.Ang, "degrees scan in", settings.Trot, "seconds"});
     showmsg({std::string(33, '-')});
@@ -140,33 +170,39 @@ void run() {
     }
     sendcmd(TSA, sweep);
     sendcmd(TSA, "rbw 10");
+    readyreadout(TSA);
     sendcmd(TSA, "sweeptime 0.5");
     std::this_thread::sleep_for(std::chrono::seconds(2));
     sendcmd(TSA, "sweeptime " + settings.Trot);
 
-    const std::string testname = prompt("Enter filename to save? ");
+    const std::string testname = askfilename(plot);
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
-        const double speed = turnto(*rot, r.start);
-        showmsg({"The antenna is at", onedecimal(rotatorazimuth(*rot)), "degrees, where the scan starts"});
+        const Arrival arrival = turnto(*rot, plan.begin, elevation);
+        showmsg({"The antenna is at", onedecimal(arrival.rest.azimuth), "degrees, where the scan starts"});
+        if (plan.plotoffset != 0) {
+            showmsg({"The rotator's range holds no whole turn from START =", degrees(r.start) + ":", "the turn goes from",
+                     degrees(plan.begin), "to", degrees(plan.begin + 360) + ",", "and the plot's 0 degrees stays at START"});
+        }
+        const double speed = arrival.speed;
         if (speed > 0 && r.angle / speed > static_cast<double>(r.seconds)) {
             showmsg({"The rotator turns at about", onedecimal(speed), "degrees per second: the", degrees(r.angle),
                      "degrees of the scan take about", onedecimal(r.angle / speed), "s, longer than TROT =",
                      std::to_string(r.seconds) + ";", "set TROT =", std::to_string(enoughtime(0, r.angle, speed)),
                      "or more"});
         }
-        prompt("Ready: press <ENTER> to start the scan; the rotator turns clockwise from " + degrees(r.start) +
-               " through " + degrees(r.angle) + " degrees ");
+        prompt("Ready: press <ENTER> to start the scan; the rotator turns clockwise from " +
+               degrees(plan.plotoffset != 0 ? plan.begin : r.start) + " through " + degrees(r.angle) + " degrees ");
     } else {
         prompt("Ready: start rotator and press <ENTER> to commence scan ");
     }
-    const auto t0 = Clock::now();
-    sendcmd(TSA, "resume");
+    // The sweep starts when the analyser takes the command: its echo, where it echoes.
+    const auto t0 = sendcmd(TSA, "resume");
     showmsg({"Running scan"});
     std::vector<TrackPoint> track;
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
-        track = turnthrough(*rot, r.start, r.angle, t0 + std::chrono::seconds(r.seconds));
+        track = turnthrough(*rot, plan, elevation, t0 + std::chrono::seconds(r.seconds));
         sendcmd(TSA, "pause");
         rotatorstop(*rot);
     } else {
@@ -190,9 +226,9 @@ void run() {
                  std::string(settingsfilename) + ":", "the plot file holds all", n + ";", "set POINTS =", n,
                  "to match the analyser"});
     }
-    if (rot) valLin = placereadings(*settings.rotator, track, t0, valLin);
+    if (rot) valLin = placereadings(*settings.rotator, plan, track, t0, valLin);
     const std::vector<double> valNorm = normalisetrace(valLin, settings.Nlevel);
-    writeplotfile({settings.Npoints, settings.Ang, settings.Mycall, settings.Path}, testname, valNorm);
+    writeplotfile(plot, testname, valNorm);
 
     std::this_thread::sleep_for(std::chrono::seconds(5));
     closelink(TSA);

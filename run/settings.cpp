@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -139,13 +141,12 @@ RotatorSettings rotatorsettings(const Parsed& parsed, const ScanSettings& s, con
         }
         r.start = *value;
     }
-    const std::optional<double> angle = readreal(s.Ang);
-    if (!angle || !(*angle > 0 && *angle <= 360)) {
+    // The plot file marks a half circle only for the exact text "180"; anything else is a whole turn.
+    if (s.Ang != "180" && s.Ang != "360") {
         fail(filename + ": the value \"" + s.Ang +
-             "\" of key ANGLES in section [TSA] must be a number of degrees above 0 up to 360 when the rotator is "
-             "under control ([ROTATOR])");
+             "\" of key ANGLES in section [TSA] must be 180 or 360 when the rotator is under control ([ROTATOR])");
     }
-    r.angle = *angle;
+    r.angle = s.Ang == "180" ? 180 : 360;
     if (!readwhole(s.Trot, r.seconds) || r.seconds < 1 || r.seconds > 86400) {
         fail(filename + ": the value \"" + s.Trot +
              "\" of key TROT in section [TSA] must be a whole number of seconds from 1 to 86400 when the rotator "
@@ -189,13 +190,19 @@ ScanSettings parsesettings(std::string_view text, const std::string& filename) {
 
 ScanSettings readsettings(const std::string& filename) {
     std::ifstream in(filename, std::ios::binary);
-    std::string text;
-    if (in) {
-        std::ostringstream buf;
-        buf << in.rdbuf();
-        text = buf.str();
+    if (!in) {
+        std::error_code ec;
+        const std::u8string here = std::filesystem::current_path(ec).u8string();
+        if (!std::filesystem::exists(filename, ec)) {
+            fail(filename + " is not in this folder (" + std::string(here.begin(), here.end()) +
+                 "): antscan reads its settings from the folder it is started in; a commented sample is " +
+                 ANTSCAN_SAMPLE_SETTINGS);
+        }
+        fail("cannot read " + filename + " in " + std::string(here.begin(), here.end()));
     }
-    return parsesettings(fromsystemtext(text), filename);
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    return parsesettings(fromsystemtext(buf.str()), filename);
 }
 
 }  // namespace antscan

@@ -36,7 +36,8 @@ struct ScanSettings {
 // Throws std::runtime_error with a one-sentence message on any fault.
 ScanSettings parsesettings(std::string_view text, const std::string& filename);
 
-// Reads and parses the named file. A file that cannot be opened counts as empty.
+// Reads and parses the named file. Throws, saying where the settings are looked for and where the
+// installed sample is, when the file is not there.
 ScanSettings readsettings(const std::string& filename);
 
 

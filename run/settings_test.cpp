@@ -134,17 +134,20 @@ TEST(Settings, FaultsNameFileLineOrKey) {
     }
 }
 
-TEST(Settings, MissingFileNamesThePortsSection) {
-    EXPECT_THROW(
-        {
-            try {
-                readsettings("no-such-dir/Skellarith.config");
-            } catch (const std::runtime_error& e) {
-                EXPECT_STREQ(e.what(), "no-such-dir/Skellarith.config: section [PORTS] is missing");
-                throw;
-            }
-        },
-        std::runtime_error);
+// A newcomer started where there is no settings file is told where it is looked for, not sent
+// looking inside a file that is not there.
+TEST(Settings, MissingFileSaysWhereSettingsAreReadFrom) {
+    try {
+        readsettings("no-such-dir/Skellarith.config");
+        ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.rfind("no-such-dir/Skellarith.config is not in this folder (", 0), 0u) << what;
+        EXPECT_NE(what.find("antscan reads its settings from the folder it is started in; a commented sample is "),
+                  std::string::npos)
+            << what;
+        EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+    }
 }
 
 }  // namespace
@@ -198,6 +201,10 @@ TEST(Settings, RotatorSectionIsOptionalAndChecked) {
         {"start not a number", "[ROTATOR]\nROTCTLD = localhost:4533\nSTART = north\n", "", "\"north\" of key START"},
         {"angles not degrees", "[ROTATOR]\nROTCTLD = localhost:4533\n", "ANGLES = full\nTROT = 62", "\"full\" of key ANGLES"},
         {"angles beyond a turn", "[ROTATOR]\nROTCTLD = localhost:4533\n", "ANGLES = 720\nTROT = 62", "key ANGLES"},
+        // Only the exact texts mark the plot as a half or a whole circle.
+        {"a quarter turn", "[ROTATOR]\nROTCTLD = localhost:4533\n", "ANGLES = 90\nTROT = 62", "must be 180 or 360"},
+        {"three quarters", "[ROTATOR]\nROTCTLD = localhost:4533\n", "ANGLES = 270\nTROT = 62", "\"270\" of key ANGLES"},
+        {"half circle as a real", "[ROTATOR]\nROTCTLD = localhost:4533\n", "ANGLES = 180.0\nTROT = 62", "\"180.0\" of key ANGLES in section [TSA] must be 180 or 360"},
         {"scan time not whole", "[ROTATOR]\nROTCTLD = localhost:4533\n", "ANGLES = 360\nTROT = 60.5", "\"60.5\" of key TROT"},
         {"section twice", "[ROTATOR]\nROTCTLD = a:1\n[ROTATOR]\nROTCTLD = b:2\n", "", "line 14: section [ROTATOR] appears a second time"},
     };

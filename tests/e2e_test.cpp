@@ -22,6 +22,9 @@ const std::string banner =
     "Yarvo's antenna range with TinySA, using Fenwy's PolarPlot, version 2.1\n" + std::string(71, '-') + "\n";
 const std::string typical = "145\nyagi5\n\nMy Yagi\n5\nh\n";
 const std::string typicalwire =
+    "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\ntrace\r\ncalc\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n";
+// An analyser that never sends its prompt is not asked for its unit and trace maths.
+const std::string promptlesswire =
     "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n";
 
 std::string transcript(const std::string& port, const std::string& connect, const std::string& file,
@@ -114,7 +117,7 @@ TEST_P(Runs, CompleteWithTheirOwnCommandsAndFile) {
 
 std::string wirefor(const std::string& mode, const std::string& sweep) {
     return (mode.empty() ? "" : mode + "\r\n") + sweep +
-           "\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n";
+           "\r\nrbw 10\r\ntrace\r\ncalc\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n";
 }
 
 const Variant variants[] = {
@@ -133,7 +136,7 @@ const Variant variants[] = {
     {"ExtraReplyLinesJunkAndBadBytesAmongTheLevels", {"--extra-lines", "2", "--junk", "--bad-utf8"}, {}, typical,
      typicalwire, "Connect to LOW input\n", "yagi5.PLP", "yagi5.PLP", {}, true},
     // An analyser that sends no prompt: exactly POINTS levels are taken, the rest stays unread.
-    {"MoreLevelsThanAskedFor", {"--levels", "40", "--no-prompt"}, {}, typical, typicalwire, "Connect to LOW input\n", "yagi5.PLP",
+    {"MoreLevelsThanAskedFor", {"--levels", "40", "--no-prompt"}, {}, typical, promptlesswire, "Connect to LOW input\n", "yagi5.PLP",
      "yagi5.PLP", {}, true},
     {"HalfCircleScan", {}, {"ANGLES =  180 "}, typical, typicalwire, "Connect to LOW input\n", "yagi5.PLP",
      "yagi5.PLP", {{16, "180"}, {27, "\"180 plot\""}}, true},
@@ -170,6 +173,9 @@ struct Failure {
     bool unprivileged = false;  // run as an ordinary user (a folder root could write anyway)
     long filesizelimit = -1;
     bool lockedfolder = false;  // a folder "locked" that the user may not write
+    // The readings saved in this recovery plot file (its antenna name line holds `recoveredname`).
+    std::string recovered = "";
+    std::string recoveredname = "";
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
@@ -227,16 +233,25 @@ TEST_P(Failures, EndAtTheirStepWithAClearMessage) {
         expected.push_back("locked");
         EXPECT_TRUE(std::filesystem::is_empty(scratch.path("locked")));
     }
+    if (!f.recovered.empty()) {
+        expected.push_back(f.recovered);
+        EXPECT_NE(r.err.find("; the readings are saved in " + f.recovered), std::string::npos) << r.err;
+        const std::vector<std::string> file = lines(scratch.read(f.recovered));
+        ASSERT_EQ(file.size(), 27u);
+        EXPECT_EQ(file[0], "11");
+        EXPECT_EQ(file[19], f.recoveredname);
+        EXPECT_EQ(file[22], "G4XYZ");
+    }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(scratch.files(), expected);
     EXPECT_EQ(scratch.read("old.PLP"), "older file\r\n");
 }
 
-const std::string uptoscan = "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1\r\n";
+const std::string uptoscan = "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\ntrace\r\ncalc\r\nsweeptime 0.5\r\nsweeptime 1\r\n";
 const std::string heading = banner + "Listening for TSA on port @PORT@\n";
 
 const Failure failures[] = {
-    {"NoSettingsFile", {}, {}, true, typical, "", "Skellarith.config: section [PORTS] is missing", "", "", 0},
+    {"NoSettingsFile", {}, {}, true, typical, "", "Skellarith.config is not in this folder", "", "", 0},
     {"MalformedSettings", {}, {"NORM = 9 9"}, false, typical, "", "key NORM in section [TSA] is not a valid whole number",
      "", "", 0},
     {"PortThatDoesNotExist", {}, {"TSAPORT = @NOPORT@"}, false, typical,
@@ -246,25 +261,29 @@ const Failure failures[] = {
     {"FrequencyNotANumberOnTheUltra", {}, {"ULTRA = True"}, false, "abc\nyagi5\n\nMy Yagi\n5\nh\n",
      "Enter operating frequency in MHz? ", "\"abc\" is not a number", "", "Enter operating frequency in MHz? ", 0},
     {"ScanTimeNotAWholeNumber", {}, {"TROT = 1.5"}, false, typical, "commence scan Running scan\n",
-     "TROT \"1.5\"", "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1.5\r\nresume\r\n", "wire:resume", 0},
+     "TROT \"1.5\"", "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\ntrace\r\ncalc\r\nsweeptime 0.5\r\nsweeptime 1.5\r\nresume\r\n", "wire:resume", 0},
     {"InputEndsAtFrequency", {}, {}, false, "", "Enter operating frequency in MHz? ", "console input ended", "", "Enter operating frequency in MHz? ", 0},
     {"InputEndsAtFileName", {}, {}, false, "145\n", "Enter filename to save? ", "console input ended", uptoscan, "wire:sweeptime 0.5", 2},
     {"InputEndsAtGoAhead", {}, {}, false, "145\nyagi5\n", "press <ENTER> to commence scan ", "console input ended",
      uptoscan, "wire:sweeptime 0.5", 2},
+    // Once the readings are in, the end of input keeps them in a recovery file beside the target.
     {"InputEndsAtAntennaName", {}, {}, false, "145\nold\n\n", "Read all 12 values\nName of antenna? ",
-     "console input ended", typicalwire, "wire:resume", 1},
+     "console input ended", typicalwire, "wire:resume", 1, false, -1, false, "old-recovered.PLP", ""},
     {"InputEndsAtElements", {}, {}, false, "145\nold\n\nMy Yagi\n", "Name of antenna? How many elements? ",
-     "console input ended", typicalwire, "wire:resume", 1},
+     "console input ended", typicalwire, "wire:resume", 1, false, -1, false, "old-recovered.PLP", "My Yagi"},
     {"InputEndsAtPolarisation", {}, {}, false, "145\nold\n\nMy Yagi\n5\n", "What polarisation (H or V)? ",
-     "console input ended", typicalwire, "wire:resume", 1},
-    {"PathThatNamesNoFolder", {}, {"PATH = no-such-folder/"}, false, typical, "Read all 12 values\n",
-     "no-such-folder/yagi5.PLP", typicalwire, "wire:resume", 1},
+     "console input ended", typicalwire, "wire:resume", 1, false, -1, false, "old-recovered.PLP", "My Yagi"},
+    // A plot file that cannot be created is found when the name is typed, before the scan: every
+    // name typed is refused with the reason, and the input then ends at the file name.
+    {"PathThatNamesNoFolder", {}, {"PATH = no-such-folder/"}, false, "145\nyagi5\n",
+     "PATH in section [POLPLT] is \"no-such-folder/\"; enter another file name\nEnter filename to save? ",
+     "console input ended at the prompt \"Enter filename to save? \"", uptoscan, "Enter filename to save? ", 0},
     {"AnalyserUnpluggedDuringCapture", {"--disconnect-after", "5"}, {}, false, typical,
      "commence scan Running scan\n", "no longer reachable", typicalwire, "wire:resume", 1},
     {"AnalyserSendsTooFewLevels", {"--levels", "7", "--no-prompt"}, {}, false, typical, "commence scan Running scan\n",
-     "7 of 12 readings", typicalwire, "wire:data 2", 5},
+     "7 of 12 readings", promptlesswire, "wire:data 2", 5},
     {"SilentAnalyser", {"--silent"}, {}, false, typical, "commence scan Running scan\n", "0 of 12 readings",
-     typicalwire, "wire:data 2", 5.1},
+     promptlesswire, "wire:data 2", 5.1},
     {"AnalyserGoneDuringSetUp", {"--disconnect-on", "rbw 10"}, {}, false, typical,
      "Enter operating frequency in MHz? Connect to LOW input\n", "no longer reachable",
      "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\n", "wire:rbw 10", 0},
@@ -272,12 +291,14 @@ const Failure failures[] = {
      "commence scan Running scan\n", "no longer reachable", uptoscan + "resume\r\n", "wire:resume", 1},
     {"AnalyserSendsRandomBytes", {"--random-bytes", "20000", "--seed", "3"}, {}, false, typical,
      "commence scan Running scan\n", "readings; no plot file was written", typicalwire, "wire:data 2", 5},
-    {"FolderTheUserMayNotWrite", {}, {"PATH = locked/"}, false, typical, "Read all 12 values\n",
-     "cannot create the plot file locked/yagi5.PLP", typicalwire, "wire:resume", 1, true, -1, true},
+    {"FolderTheUserMayNotWrite", {}, {"PATH = locked/"}, false, "145\nyagi5\n",
+     "cannot create the plot file locked/yagi5.PLP: Permission denied; PATH in section [POLPLT] is \"locked/\"; enter "
+     "another file name\nEnter filename to save? ",
+     "console input ended", uptoscan, "Enter filename to save? ", 0, true, -1, true},
     // The limit leaves room for the console transcript (a file here) but not for 100 readings.
     {"FileSizeLimitReachedWhileWriting", {}, {"POINTS = 100"}, false, "145\nold\n\nMy Yagi\n5\nh\n",
-     "Read all 100 values\n", "cannot write the plot file old.PLP",
-     "mode low input\r\nsweep cw 145M 100\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n", "wire:resume", 1, false, 1000},
+     "Read all 100 values\n", "cannot write the plot file old.PLP: File too large; the readings could not be saved anywhere else either",
+     "mode low input\r\nsweep cw 145M 100\r\nrbw 10\r\ntrace\r\ncalc\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n", "wire:resume", 1, false, 1000},
 };
 
 INSTANTIATE_TEST_SUITE_P(E2E, Failures, ::testing::ValuesIn(failures),

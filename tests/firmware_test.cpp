@@ -55,7 +55,7 @@ std::string settings(const std::vector<std::string>& change) {
 
 std::string wirefor(const std::string& mode, const std::string& sweep) {
     return (mode.empty() ? "" : mode + "\r\n") + sweep +
-           "\r\nrbw 10\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n";
+           "\r\nrbw 10\r\ntrace\r\ncalc\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n";
 }
 
 struct ModelRun {

@@ -172,7 +172,7 @@ const RotatorFailure rotatorfailures[] = {
      "127.0.0.1:@ROTPORT@", typing, "Running scan\n", "during the scan, with the antenna at ", false},
     {"CommandRefused", {"--azimuth", "30", "--refuse", "P", "--refuse-code", "-9"}, {}, {}, "127.0.0.1:@ROTPORT@",
      typing, "Enter filename to save? ",
-     "refused \"P 0.00 0\": command rejected by the rotator (RPRT -9)", true},
+     "refused \"P 0.00 0.00\": command rejected by the rotator (RPRT -9)", true},
     {"NothingListening", {}, {}, {}, "127.0.0.1:1", typing, "Listening for TSA on port",
      "cannot reach rotctld at 127.0.0.1:1", false},
     {"AnalyserLostDuringTheScan", {"--speed", "60"}, {"--disconnect-on", "resume", "--disconnect-delay", "0.5"},

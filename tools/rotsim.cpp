@@ -2,11 +2,15 @@
 //
 // It listens on 127.0.0.1 (the port given, or one the system picks), prints the port, and answers
 // the commands of rotctld's protocol the way rotctld does: "p" (azimuth and elevation on two
-// lines), "P az el", "M direction speed" and "S" (each "RPRT 0"), "_" (the rotator's name) and
-// "q" (closes the connection). The antenna turns towards its target at --speed degrees per
-// second. Options script what a test needs: a rotator that starts late (--delay), turns at an
-// uneven speed (--uneven), drops the connection (--drop-after), or refuses a command (--refuse);
-// --record logs every command received with its time.
+// lines), "P az el" (RPRT -1 outside the range), "M direction speed" and "S" (each "RPRT 0"), "_"
+// (the rotator's name), "\dump_state" (the range, key=value lines up to "done") and "q" (closes
+// the connection). The antenna turns towards its target at --speed degrees per second, in azimuth
+// and elevation. Options script what a test needs, and what real controllers do: a range (--min,
+// --max, --min-el, --max-el, --az-only), a start-up delay (--delay), an uneven speed (--uneven), an
+// acknowledgement of "P" only after the controller's own exchange (--ack-delay), whole-degree
+// reports (--whole), stopping short of the target (--short), hunting about it at rest (--hunt), a
+// dropped connection (--drop-after) or a refused command (--refuse); --record logs every command
+// received with its time.
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -30,7 +34,14 @@ struct Options {
     int port = 0;
     double speed = 6;          // degrees per second
     double azimuth = 0;        // where the antenna points at the start
+    double elevation = 0;
     double minaz = -180, maxaz = 450;
+    double minel = 0, maxel = 90;
+    bool azonly = false;       // an azimuth rotator: elevation 0 only
+    double ackdelay = 0;       // seconds before "P" is acknowledged (the antenna starts at once)
+    bool whole = false;        // reports whole degrees
+    double shortby = 0;        // stops this many degrees short of each target
+    double hunt = 0;           // at rest, reports swing this far either side of where it stands
     double delay = 0;          // seconds after each "P" before the antenna starts to move
     bool uneven = false;       // the speed swings between 40% and 160% of --speed
     int dropafter = -1;        // close every connection on the N-th "P" command ...
@@ -49,6 +60,8 @@ double monotonic() { return std::chrono::duration<double>(Clock::now().time_sinc
 
 struct Rotor {
     double az = 0, target = 0;
+    double el = 0, eltarget = 0;
+    long polls = 0;
     double movesfrom = 0;  // when motion may begin (after a start-up delay)
     double updated = 0;    // the time az was last brought up to date
 };
@@ -60,13 +73,18 @@ double speedat(const Options& o, double t) {
 void advance(const Options& o, Rotor& r, double t) {
     // Integrated in small steps, so that an uneven speed is followed closely.
     double from = std::max(r.updated, r.movesfrom);
-    while (from < t && r.az != r.target) {
+    while (from < t && (r.az != r.target || r.el != r.eltarget)) {
         const double dt = std::min(0.005, t - from);
         const double step = speedat(o, from) * dt;
         if (std::abs(r.target - r.az) <= step) {
             r.az = r.target;
         } else {
             r.az += r.target > r.az ? step : -step;
+        }
+        if (std::abs(r.eltarget - r.el) <= step) {
+            r.el = r.eltarget;
+        } else {
+            r.el += r.eltarget > r.el ? step : -step;
         }
         from += dt;
     }
@@ -95,8 +113,16 @@ int main(int argc, char** argv) {
         if (a == "--port") o.port = std::atoi(value().c_str());
         else if (a == "--speed") o.speed = std::atof(value().c_str());
         else if (a == "--azimuth") o.azimuth = std::atof(value().c_str());
+        else if (a == "--elevation") o.elevation = std::atof(value().c_str());
         else if (a == "--min") o.minaz = std::atof(value().c_str());
         else if (a == "--max") o.maxaz = std::atof(value().c_str());
+        else if (a == "--min-el") o.minel = std::atof(value().c_str());
+        else if (a == "--max-el") o.maxel = std::atof(value().c_str());
+        else if (a == "--az-only") o.azonly = true;
+        else if (a == "--ack-delay") o.ackdelay = std::atof(value().c_str());
+        else if (a == "--whole") o.whole = true;
+        else if (a == "--short") o.shortby = std::atof(value().c_str());
+        else if (a == "--hunt") o.hunt = std::atof(value().c_str());
         else if (a == "--delay") o.delay = std::atof(value().c_str());
         else if (a == "--uneven") o.uneven = true;
         else if (a == "--drop-after") o.dropafter = std::atoi(value().c_str());
@@ -106,8 +132,10 @@ int main(int argc, char** argv) {
         else if (a == "--record") o.record = value();
         else {
             std::fprintf(stderr,
-                         "usage: rotsim [--port N] [--speed DEG_PER_S] [--azimuth AZ] [--min AZ] [--max AZ]\n"
-                         "              [--delay S] [--uneven] [--drop-after N [--drop-delay S]]\n"
+                         "usage: rotsim [--port N] [--speed DEG_PER_S] [--azimuth AZ] [--elevation EL] [--min AZ]\n"
+                         "              [--max AZ] [--min-el EL] [--max-el EL] [--az-only] [--delay S] [--uneven]\n"
+                         "              [--ack-delay S] [--whole] [--short DEG] [--hunt DEG]\n"
+                         "              [--drop-after N [--drop-delay S]]\n"
                          "              [--refuse LETTER [--refuse-code N]] [--record FILE]\n");
             return 2;
         }
@@ -136,11 +164,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     FILE* record = o.record.empty() ? nullptr : std::fopen(o.record.c_str(), "w");
 
+    if (o.azonly) o.minel = o.maxel = o.elevation = 0;
     Rotor rot;
     rot.az = rot.target = o.azimuth;
+    rot.el = rot.eltarget = o.elevation;
     struct Client {
         int fd;
         std::string rx;
+        std::vector<std::pair<double, std::string>> out;  // replies and when they are due, in order
     };
     std::vector<Client> clients;
     int sets = 0;
@@ -156,14 +187,30 @@ int main(int argc, char** argv) {
             if (record) std::fclose(record);
             return 0;
         }
+        double due = -1;  // the next reply held back
+        for (Client& c : clients) {
+            while (!c.out.empty() && c.out.front().first <= now()) {
+                const std::string& reply = c.out.front().second;
+                if (::send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) {
+                    ::close(c.fd);
+                    c.fd = -1;
+                    c.out.clear();
+                    break;
+                }
+                c.out.erase(c.out.begin());
+            }
+            if (!c.out.empty() && (due < 0 || c.out.front().first < due)) due = c.out.front().first;
+        }
+        std::erase_if(clients, [](const Client& c) { return c.fd < 0; });
         std::vector<pollfd> fds{{listener, POLLIN, 0}};
         for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
         int timeout = dropat >= 0 ? std::max(1, static_cast<int>((dropat - now()) * 1000)) : 500;
+        if (due >= 0) timeout = std::min(timeout, std::max(1, static_cast<int>((due - now()) * 1000) + 1));
         if (last) timeout = 0;
         if (::poll(fds.data(), fds.size(), timeout) <= 0) continue;
         if (fds[0].revents & POLLIN) {
             const int fd = ::accept(listener, nullptr, nullptr);
-            if (fd >= 0) clients.push_back({fd, {}});
+            if (fd >= 0) clients.push_back({fd, {}, {}});
         }
         for (std::size_t k = 1; k < fds.size(); ++k) {
             if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -187,19 +234,31 @@ int main(int argc, char** argv) {
                     std::fflush(record);
                 }
                 std::string reply;
+                double delay = 0;
                 if (!o.refuse.empty() && line.rfind(o.refuse, 0) == 0) {
                     reply = "RPRT " + std::to_string(o.refusecode) + "\n";
                 } else if (line == "p") {
-                    reply = twodecimals(rot.az) + "\n" + twodecimals(0) + "\n";
+                    double az = rot.az;
+                    const bool resting = rot.az == rot.target;
+                    if (resting && o.hunt > 0) az += ++rot.polls % 2 ? o.hunt : -o.hunt;
+                    if (o.whole) az = std::round(az);
+                    reply = twodecimals(az) + "\n" + twodecimals(o.whole ? std::round(rot.el) : rot.el) + "\n";
                 } else if (line.rfind("P ", 0) == 0) {
-                    const double az = std::atof(line.c_str() + 2);
-                    if (az < o.minaz || az > o.maxaz) {
+                    char* end = nullptr;
+                    const double az = std::strtod(line.c_str() + 2, &end);
+                    const double el = std::strtod(end, nullptr);
+                    if (az < o.minaz || az > o.maxaz || el < o.minel || el > o.maxel) {
                         reply = "RPRT -1\n";
                     } else {
                         // A rotator at rest takes --delay to start; one turning goes on.
-                        if (rot.az == rot.target) rot.movesfrom = t + o.delay;
+                        if (rot.az == rot.target && rot.el == rot.eltarget) rot.movesfrom = t + o.delay;
                         rot.target = az;
+                        if (o.shortby > 0 && std::abs(az - rot.az) > o.shortby) {
+                            rot.target = az > rot.az ? az - o.shortby : az + o.shortby;
+                        }
+                        rot.eltarget = el;
                         reply = "RPRT 0\n";
+                        delay = o.ackdelay;
                         if (++sets == o.dropafter) dropat = t + o.dropdelay;
                     }
                 } else if (line.rfind("M ", 0) == 0) {
@@ -209,9 +268,16 @@ int main(int argc, char** argv) {
                     reply = "RPRT 0\n";
                 } else if (line == "S") {
                     rot.target = rot.az;
+                    rot.eltarget = rot.el;
                     reply = "RPRT 0\n";
                 } else if (line == "_") {
                     reply = "Stand-in rotator\n";
+                } else if (line == "\\dump_state") {
+                    char text[512];
+                    std::snprintf(text, sizeof text,
+                                  "1\n1\nmin_az=%f\nmax_az=%f\nmin_el=%f\nmax_el=%f\nsouth_zero=0\nrot_type=%s\ndone\n",
+                                  o.minaz, o.maxaz, o.minel, o.maxel, o.azonly ? "Az" : "AzEl");
+                    reply = text;
                 } else if (line == "q") {
                     ::close(c.fd);
                     c.fd = -1;
@@ -219,10 +285,16 @@ int main(int argc, char** argv) {
                 } else {
                     reply = "RPRT -4\n";
                 }
-                if (::send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) {
-                    ::close(c.fd);
-                    c.fd = -1;
-                    break;
+                // Replies go in order: one held back holds back those after it.
+                const double at = std::max(t + delay, c.out.empty() ? 0.0 : c.out.back().first);
+                if (at <= t && c.out.empty()) {
+                    if (::send(c.fd, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) {
+                        ::close(c.fd);
+                        c.fd = -1;
+                        break;
+                    }
+                } else {
+                    c.out.emplace_back(at, reply);
                 }
             }
         }

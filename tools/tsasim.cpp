@@ -13,8 +13,13 @@
 // each command line is echoed whole, followed by the prompt, and "data 2" sends the point count
 // of the last sweep command. The levels follow a directional antenna's pattern (or a dipole's, with
 // --antenna dipole) turned once through 360 degrees; with --rotator the antenna is where the
-// rotator reports it at each reading's moment of the sweep. Options inject the faults that tests
-// need; --record logs every received line with its arrival time on the monotonic clock.
+// rotator reports it at each reading's moment of the sweep. The real models print their levels in
+// the display unit (--unit: dBm, dBmV, dBuV, RAW, Vrms, Vpp, W, dBV) and trace 1 may hold its
+// maths over earlier sweeps (--calc: OFF, MINH, MAXH, MAXD, AVER4, A16, AVER, QUASI), as "trace" and
+// "calc" report and set them. Options inject the faults that tests need: --busy-on runs a command
+// only after a delay, as the firmware runs console commands between sweep steps, holding back the
+// echo of what arrives meanwhile; --split cuts a reading's line with a gap. --record logs every
+// received line with its arrival time on the monotonic clock.
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -47,6 +52,11 @@ struct Options {
     std::vector<long> infinities;      // readings (from 1) sent as the negative infinity mark
     std::vector<long> plusinfinities;  // ... as the positive one
     std::vector<long> zeros;           // readings that are exactly 0 dB
+    std::string unit = "dBm";    // the real models' display unit (firmware spelling)
+    std::string calc = "OFF";    // trace 1's maths over sweeps
+    std::string busyon;          // this command is run only after ...
+    double busy = 0;             // ... this many seconds
+    long split = -1;             // this reading's line comes in two parts with a gap between
     bool prompt = true;          // plain model: the prompt after each reply
     std::string link;
     std::string record;
@@ -91,7 +101,8 @@ void usage() {
                  "              [--junk] [--bad-utf8] [--levels N] [--disconnect-after N]\n"
                  "              [--disconnect-on COMMAND [--disconnect-delay SECONDS]] [--random-bytes N]\n"
                  "              [--flood SECONDS] [--data-delay SECONDS] [--seed N] [--noise DB]\n"
-                 "              [--rotator PORT [--rotator-start AZIMUTH]] [--antenna array|dipole] [--gain DB]\n");
+                 "              [--rotator PORT [--rotator-start AZIMUTH]] [--antenna array|dipole] [--gain DB]\n"
+                 "              [--unit UNIT] [--calc MODE] [--busy-on COMMAND --busy SECONDS] [--split K]\n");
     std::exit(2);
 }
 
@@ -176,6 +187,30 @@ std::string firmwarelevel(double db, bool oldfirmware) {
     return text;
 }
 
+// A level in dBm in the display unit; 0x1D is the firmware's micro sign.
+double inunit(double dbm, const std::string& unit) {
+    const double watts = std::pow(10.0, dbm / 10) / 1000;
+    const double vrms = std::sqrt(watts * 50);
+    if (unit == "dBmV") return dbm + 46.98970004336019;
+    if (unit == "dB\x1dV") return dbm + 106.98970004336019;
+    if (unit == "dBV") return dbm - 13.010299956639813;
+    if (unit == "W") return watts;
+    if (unit == "Vrms") return vrms;
+    if (unit == "Vpp") return vrms * 2 * std::sqrt(2.0);
+    if (unit == "RAW") return (dbm + 174) * 32;
+    return dbm;
+}
+
+// Trace 1's maths: the sweep's level merged with what the trace held from the sweeps before the
+// scan, when the antenna stood still.
+double withcalc(double db, double held, const std::string& calc) {
+    if (std::isinf(db)) return db;
+    if (calc == "MINH") return std::min(db, held);
+    if (calc == "MAXH" || calc == "MAXD" || calc == "QUASI") return std::max(db, held);
+    const double power = (std::pow(10.0, db / 10) + 3 * std::pow(10.0, held / 10)) / 4;  // averaging
+    return 10 * std::log10(power);
+}
+
 // The rotator's azimuth now, asked of rotctld over a connection made on first use.
 double rotatorazimuth(const Options& o) {
     static int fd = -1;
@@ -204,6 +239,10 @@ double rotatorazimuth(const Options& o) {
 // The scan angle at each reading of a sweep timed against the rotator; empty: the antenna is
 // taken to turn evenly through 360 degrees over the sweep.
 std::vector<double> sweepangles;
+
+// The display unit and trace 1's maths, as the console reports and sets them.
+std::string displayunit = "dBm";
+std::string calcmode = "OFF";
 
 // The antenna under test: the array, or a half-wave dipole broadside to 0 degrees (two main lobes,
 // nulls off its ends).
@@ -251,17 +290,29 @@ void sendlevels(const Options& o, long points, std::mt19937& rng) {
         } else {
             // A weaker signal, so that the nulls and the back reach the analyser's noise floor near
             // -100 dB; its levels come in steps of 0.25 dB.
-            double db = 20 * std::log10(antenna(o, angle) + 1e-5) - 70.0 + o.gain + noise(rng);
-            if (db < -100) db = -100 + noise(rng);
-            db = std::round(db * 4) / 4;
+            auto level = [&](double degrees) {
+                double db = 20 * std::log10(antenna(o, degrees) + 1e-5) - 70.0 + o.gain + noise(rng);
+                if (db < -100) db = -100 + noise(rng);
+                return std::round(db * 4) / 4;
+            };
+            double db = level(angle);
+            if (calcmode != "OFF") db = withcalc(db, level(sweepangles.empty() ? 0.0 : sweepangles.front()), calcmode);
             if (listed(o.zeros, i + 1)) db = 0;
             if (listed(o.infinities, i + 1)) db = -HUGE_VAL;
             if (listed(o.plusinfinities, i + 1)) db = HUGE_VAL;
-            line = firmwarelevel(db, o.oldfirmware);
+            line = firmwarelevel(std::isinf(db) || db == 0 ? db : inunit(db, displayunit), o.oldfirmware);
         }
         if (o.junk && i % 7 == 3) batch += "ch> \r\n" + std::string(i % 2 ? "-42.0 dBm\r\n" : "overload\r\n");
         if (o.badutf8 && i % 11 == 5) batch += "-4\xff" "2.0\r\n\xc3\x28\r\n";
-        batch += line + "\r\n";
+        if (o.split == i + 1) {
+            // The line in two parts, with a gap longer than a reader's time-out between them.
+            send(batch + line.substr(0, 4));
+            batch.clear();
+            ::usleep(250000);
+            batch += line.substr(4) + "\r\n";
+        } else {
+            batch += line + "\r\n";
+        }
         if (sentfile) {
             for (const char c : line) std::fprintf(sentfile, "%02x", static_cast<unsigned char>(c));
             std::fputc('\n', sentfile);
@@ -324,6 +375,29 @@ std::string runline(const Options& o, Console& con, const std::string& line, boo
         senddata = args.size() >= 2 && args[1] == "2";
         return "";
     }
+    if (cmd == "trace") {
+        static const char* const units[] = {"dBm", "dBmV", "dB\x1dV", "RAW", "Vrms", "Vpp", "W", "dBV"};
+        if (args.size() == 1) return "1: " + displayunit + " -10.000000000 10.000000000 \r\n";
+        for (const char* u : units) {
+            if (args[1] == u) displayunit = u;
+        }
+        return "";
+    }
+    if (cmd == "calc") {
+        static const char* const modes[] = {"OFF", "MINH", "MAXH", "MAXD", " AVER4", "A16", "AVER", "QUASI"};
+        if (args.size() == 1) {
+            return "usage: calc [{trace#}] off|minh|maxh|maxd|aver4|aver16|aver|quasi\r\n" + calcmode + "\r\n";
+        }
+        std::string want = args.back();
+        for (char& c : want) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (want == "AVER16") want = "A16";
+        for (const char* m : modes) {
+            std::string name = m;
+            if (name.front() == ' ') name.erase(0, 1);
+            if (want == name) calcmode = m;
+        }
+        return "";
+    }
     if (cmd == "sweep" || cmd == "rbw" || cmd == "sweeptime" || cmd == "pause" || cmd == "resume") return "";
     return cmd + "?\r\n";
 }
@@ -353,6 +427,11 @@ int main(int argc, char** argv) {
         else if (a == "--plus-infinity") o.plusinfinities.push_back(std::atol(value().c_str()));
         else if (a == "--zero") o.zeros.push_back(std::atol(value().c_str()));
         else if (a == "--no-prompt") o.prompt = false;
+        else if (a == "--unit") o.unit = value() == "dBuV" ? std::string("dB\x1dV") : argv[i];
+        else if (a == "--calc") o.calc = value() == "AVER4" ? std::string(" AVER4") : argv[i];
+        else if (a == "--busy-on") o.busyon = value();
+        else if (a == "--busy") o.busy = std::atof(value().c_str());
+        else if (a == "--split") o.split = std::atol(value().c_str());
         else if (a == "--link") o.link = value();
         else if (a == "--record") o.record = value();
         else if (a == "--sent") o.sent = value();
@@ -381,6 +460,8 @@ int main(int argc, char** argv) {
         else usage();
     }
     const bool real = o.model != Model::plain;
+    displayunit = o.unit;
+    calcmode = o.calc;
 
     master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -532,6 +613,9 @@ int main(int argc, char** argv) {
                 echo += "\r\n";
                 send(echo);
                 echo.clear();
+                // Between two sweep steps: the command, and the echo of whatever arrives
+                // meanwhile, wait.
+                if (!o.busyon.empty() && cmd == o.busyon) ::usleep(static_cast<useconds_t>(o.busy * 1e6));
                 bool senddata = false;
                 std::string out = runline(o, con, cmd, senddata);
                 sweepcommand(cmd, con.points);

@@ -1,0 +1,63 @@
+#include "plotfile/recovery.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "plotfile/savefile.h"
+
+namespace antscan {
+namespace {
+
+bool exists(const std::string& utf8) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(std::u8string(utf8.begin(), utf8.end())), ec);
+}
+
+// The first of stem-recovered.PLP, stem-recovered-2.PLP ... that is not taken.
+std::string freename(const std::string& stem) {
+    for (int n = 1;; ++n) {
+        const std::string name = stem + "-recovered" + (n > 1 ? "-" + std::to_string(n) : "") + ".PLP";
+        if (!exists(name) || n >= 1000) return name;
+    }
+}
+
+bool save(const std::string& path, const std::string& bytes) {
+    SaveFile file;
+    try {
+        file = savebegin(path);
+        savewrite(file, bytes);
+        savecommit(file);
+        return true;
+    } catch (const std::exception&) {
+        saveabandon(file);
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string saverecovery(const std::string& target, const std::string& bytes) {
+    try {
+        std::string stem = target;
+        if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".PLP") == 0) stem.resize(stem.size() - 4);
+        const std::size_t slash = stem.find_last_of("/\\");
+        std::string base = slash == std::string::npos ? stem : stem.substr(slash + 1);
+        if (base.empty()) base = "antscan";
+        std::string temp;
+        std::error_code ec;
+        const std::u8string tempdir = std::filesystem::temp_directory_path(ec).u8string();
+        if (!ec) temp = std::string(tempdir.begin(), tempdir.end());
+        if (!temp.empty() && temp.back() != '/' && temp.back() != '\\') temp += '/';
+        for (const std::string& where : {stem, base, temp.empty() ? std::string() : temp + base}) {
+            if (where.empty()) continue;
+            const std::string path = freename(where);
+            if (save(path, bytes)) return path;
+        }
+    } catch (const std::exception&) {
+        // Nowhere left to try.
+    }
+    return {};
+}
+
+}  // namespace antscan

@@ -1,0 +1,15 @@
+// A recovery plot file: where the readings of a scan go when their plot file cannot be written
+// (a full disk, a folder gone, the console input ended at the antenna's questions).
+#pragma once
+
+#include <string>
+
+namespace antscan {
+
+// Saves the text of a plot file meant for `target` where a file can still be written: beside the
+// target as <name>-recovered.PLP, else in the current folder, else in the system's temporary
+// folder; never over an existing file. Returns the path it was saved under, or empty when it could
+// be saved nowhere. Never throws.
+std::string saverecovery(const std::string& target, const std::string& bytes);
+
+}  // namespace antscan

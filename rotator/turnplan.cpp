@@ -1,0 +1,77 @@
+#include "rotator/turnplan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <stdexcept>
+
+
+namespace antscan {
+namespace {
+
+// What the rotator's arithmetic may leave over on its range's limits.
+constexpr double slack = 1e-6;
+
+// The whole numbers k with lo <= x + 360 k <= hi, as the frame nearest `near`; false when none.
+bool nearestframe(double x, double lo, double hi, double near, double& out) {
+    const double kmin = std::ceil((lo - x - slack) / 360);
+    const double kmax = std::floor((hi - x + slack) / 360);
+    if (kmin > kmax) return false;
+    const double k = std::clamp(std::round((near - x) / 360), kmin, kmax);
+    out = x + 360 * k;
+    return true;
+}
+
+std::string deg(double value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", value);
+    return buf;
+}
+
+std::string rangetext(const RotatorRange& range) { return deg(range.minaz) + " to " + deg(range.maxaz) + " degrees"; }
+
+}  // namespace
+
+double inrange(const RotatorRange& range, double target, double azimuth) {
+    double out = target;
+    if (range.known) nearestframe(target, range.minaz, range.maxaz, azimuth, out);
+    return out;
+}
+
+TurnPlan planturn(const RotatorRange& range, double start, double angle, double azimuth) {
+    TurnPlan plan;
+    plan.whole = angle >= 360;
+    bool fits = true;
+    if (!range.known) {
+        plan.begin = start;
+    } else if (!nearestframe(start, range.minaz, range.maxaz - angle, azimuth, plan.begin)) {
+        const double width = range.maxaz - range.minaz;
+        if (plan.whole && width >= 360 - slack) {
+            plan.begin = std::clamp(azimuth, range.minaz, range.maxaz - 360);
+            plan.plotoffset = std::fmod(std::fmod(plan.begin - start, 360) + 360, 360);
+        } else {
+            fits = false;
+        }
+    }
+    if (!fits) {
+        const double width = range.maxaz - range.minaz;
+        if (width < angle) {
+            throw std::runtime_error("the rotator's range of " + rangetext(range) + " is narrower than the " +
+                                     deg(angle) + " degrees of ANGLES in section [TSA]; no START works" +
+                                     (width >= 180 ? "; ANGLES = 180 fits with START from " + deg(range.minaz) +
+                                                         " to " + deg(range.maxaz - 180)
+                                                   : ""));
+        }
+        throw std::runtime_error("a scan of " + deg(angle) + " degrees clockwise from START = " +
+                                 deg(start) + " in section [ROTATOR] does not fit the rotator's range of " +
+                                 rangetext(range) + "; START from " + deg(range.minaz) + " to " +
+                                 deg(range.maxaz - angle) + " (or 360 degrees more or less) works");
+    }
+    // Legs of at most 90 degrees: each target is less than half a turn ahead, so it is reached clockwise.
+    for (double a = 90; a < angle; a += 90) plan.waypoints.push_back(plan.begin + a);
+    plan.waypoints.push_back(plan.begin + angle);
+    return plan;
+}
+
+}  // namespace antscan
