@@ -19,6 +19,10 @@ inline constexpr const char* analyserusbid = "0483:5740";
 // The ports present now, sorted by name. Never throws: a port that cannot be examined is left out.
 std::vector<PortInfo> listserialports();
 
+// The ports in the order a person counts them (COM3 before COM10, ttyACM2 before ttyACM10), each
+// once; printer ports (LPT1), which share the Windows "Ports" class with the serial ones, left out.
+void tidyports(std::vector<PortInfo>& ports);
+
 // "serial ports here: COM3 (tinySA, USB 0483:5740), COM5", or "no serial ports were found".
 std::string describeports(const std::vector<PortInfo>& ports);
 

@@ -19,10 +19,6 @@ std::string firstline(const fs::path& file) {
     return line;
 }
 
-void sortbyname(std::vector<PortInfo>& ports) {
-    std::sort(ports.begin(), ports.end(), [](const PortInfo& a, const PortInfo& b) { return a.name < b.name; });
-}
-
 }  // namespace
 
 std::vector<PortInfo> listsysfsports(const std::string& sysroot) {
@@ -52,7 +48,7 @@ std::vector<PortInfo> listsysfsports(const std::string& sysroot) {
         ec.clear();
         ports.push_back(port);
     }
-    sortbyname(ports);
+    tidyports(ports);
     return ports;
 }
 
@@ -65,7 +61,7 @@ std::vector<PortInfo> listserialports() {
         const std::string name = it->path().filename().string();
         if (name.rfind("cu.", 0) == 0) ports.push_back({it->path().string(), "", ""});
     }
-    sortbyname(ports);
+    tidyports(ports);
     return ports;
 }
 

@@ -40,20 +40,6 @@ std::string usbidof(std::wstring hardwareid) {
     return id;
 }
 
-// COM3 before COM10.
-bool byname(const PortInfo& a, const PortInfo& b) {
-    auto split = [](const std::string& n) {
-        std::size_t d = n.size();
-        while (d > 0 && n[d - 1] >= '0' && n[d - 1] <= '9') --d;
-        return std::make_pair(n.substr(0, d), n.size() - d);
-    };
-    const auto [pa, da] = split(a.name);
-    const auto [pb, db] = split(b.name);
-    if (pa != pb) return pa < pb;
-    if (da != db) return da < db;
-    return a.name < b.name;
-}
-
 void addserialcomm(std::vector<PortInfo>& ports) {
     HKEY key;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS) return;
@@ -114,9 +100,7 @@ std::vector<PortInfo> listserialports() {
     std::vector<PortInfo> ports;
     addserialcomm(ports);
     addusbidentities(ports);
-    std::sort(ports.begin(), ports.end(), byname);
-    ports.erase(std::unique(ports.begin(), ports.end(), [](const PortInfo& a, const PortInfo& b) { return a.name == b.name; }),
-                ports.end());
+    tidyports(ports);
     return ports;
 }
 

@@ -1,6 +1,7 @@
 #include "run/frequency.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -69,10 +70,11 @@ std::string plaindecimal(std::string_view text, std::size_t limit) {
     return digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
 }
 
+// The shortest text that reads back as the same number: 960.0000001 is not shown as 960.
 std::string shown(double mhz) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", mhz);
-    return buf;
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, mhz);
+    return ec == std::errc() ? std::string(buf, end) : std::string("?");
 }
 
 }  // namespace

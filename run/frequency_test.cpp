@@ -53,6 +53,7 @@ TEST(Frequency, AnswersTheAnalyserCannotTakeAreErrorsNamingTheRange) {
         {"0", false, "0 MHz is outside the range of the TinySA basic model (above 0 MHz up to 960 MHz)"},
         {"-145", false, "-145 MHz is outside the range of the TinySA basic model"},
         {"960.001", false, "960.001 MHz is outside the range of the TinySA basic model"},
+        {"960.0000001", false, "the frequency 960.0000001 MHz is outside the range of the TinySA basic model"},
         {"0e5", true, "0 MHz is outside the range of the TinySA Ultra (above 0 MHz)"},
         {"-1", true, "outside the range of the TinySA Ultra"},
         {"1e400", true, "\"1e400\" is outside the range"},

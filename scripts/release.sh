@@ -4,7 +4,7 @@
 # self-contained). Installs what it needs with apt-get, like the other scripts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh build-essential cmake dpkg-dev g++-mingw-w64-x86-64-posix
+bash scripts/deps.sh build-essential cmake dpkg-dev file g++-mingw-w64-x86-64-posix
 mkdir -p dist
 
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DANTSCAN_TESTS=OFF >/dev/null
