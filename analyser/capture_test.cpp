@@ -148,6 +148,61 @@ TEST(Capture, JunkKeepsTheAnalyserAliveButSilenceIsCountedFromTheLastByte) {
     closelink(link);
 }
 
+// The firmware runs a console command between two sweep steps: the prompt that ends "pause" can
+// come late and alone, before "data 2" is even echoed. It is not the end of the readings.
+TEST(Capture, OnlyThePromptAfterTheRequestsEchoEndsTheReadings) {
+    testing::PtyPair pty;
+    Link link = openlink(pty.slavename);
+    pty.send("ch> pause\r\n");
+    sendcmd(link, "pause");
+    ASSERT_TRUE(link.echoes);
+    std::thread analyser([&] {
+        std::this_thread::sleep_for(150ms);  // longer than a read's time-out
+        pty.send("ch> ");
+        std::this_thread::sleep_for(150ms);
+        pty.send("data 2\r\n-60\r\n-61\r\nch> ");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    sendcmd(link, "data 2");
+    EXPECT_TRUE(link.echoed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(capturetrace(link, 2), mv({-60, -61}));
+    analyser.join();
+    // Where the echo did not come in time, the late prompt is still passed over.
+    pty.send("ch> ");
+    link.echoed = false;
+    link.sent.push_back("data 2");
+    std::thread late([&] {
+        std::this_thread::sleep_for(150ms);
+        pty.send("data 2\r\n-62\r\nch> ");
+    });
+    EXPECT_EQ(capturetrace(link, 1), mv({-62}));
+    late.join();
+    closelink(link);
+}
+
+// A gap inside a line from an analyser that ends its lines with CR LF: the part that came first is
+// not a reading of its own (-8.0 and 50000e+01 are one reading, -80.5).
+TEST(Capture, ALineCutByAGapIsKeptForItsEnd) {
+    for (const bool prompting : {true, false}) {
+        SCOPED_TRACE(prompting ? "ends at the prompt" : "counts POINTS");
+        testing::PtyPair pty;
+        Link link = openlink(pty.slavename);
+        link.prompts = prompting;
+        pty.send("-8.050000e+01\r\n-8.0");
+        std::thread analyser([&] {
+            std::this_thread::sleep_for(250ms);
+            pty.send("50000e+01\r\n-");
+            std::this_thread::sleep_for(250ms);
+            pty.send("8.050000e+01\r\nch> ");
+        });
+        link.crlf = true;  // seen on its echoes
+        EXPECT_EQ(capturetrace(link, 3), mv({-80.5, -80.5, -80.5}));
+        analyser.join();
+        closelink(link);
+    }
+}
+
 TEST(Capture, HangUpDuringCaptureIsAnError) {
     testing::PtyPair pty;
     Link link = openlink(pty.slavename);

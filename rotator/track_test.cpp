@@ -55,6 +55,27 @@ TEST(Track, KnownTracksGiveKnownValues) {
     }
 }
 
+// A whole turn: the angles wrap round, and the readings on either side of the seam serve it.
+TEST(Track, AWholeTurnIsPlacedRoundTheCircle) {
+    // A turn that began 90 degrees before START: its readings at 90, 180, 270, 360 and 450 are the
+    // plot's 0, 90, 180, 270 and 0 again.
+    EXPECT_EQ(resamplewhole({90, 180, 270, 360, 450}, {1, 2, 3, 4, 5}), (std::vector<double>{4, 1, 2, 3, 4}));
+    // A turn that stopped 30 degrees short: 330 to 360 lies between the last reading and the first.
+    const std::vector<double> placed = resamplewhole({0, 110, 220, 330}, {0, 11, 22, 33});
+    ASSERT_EQ(placed.size(), 4u);
+    EXPECT_DOUBLE_EQ(placed[1], 12);
+    EXPECT_DOUBLE_EQ(placed[2], 24);
+    EXPECT_DOUBLE_EQ(placed[0], 0);
+    EXPECT_DOUBLE_EQ(placed[3], 0);
+    // Readings before the seam, at negative angles, land at the end of the plot.
+    const std::vector<double> early = resamplewhole({-10, 110, 230}, {7, 8, 9});
+    ASSERT_EQ(early.size(), 3u);
+    EXPECT_DOUBLE_EQ(early[0], 7 + 1.0 / 12);
+    EXPECT_DOUBLE_EQ(early[1], 8 + 7.0 / 12);
+    EXPECT_DOUBLE_EQ(early[2], 7 + 1.0 / 12);
+    EXPECT_TRUE(resamplewhole({}, {}).empty());
+}
+
 TEST(Track, SpanOfTheAngles) {
     const Span s = anglespan({3, -1, 250, 40});
     EXPECT_EQ(s.first, -1);
