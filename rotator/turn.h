@@ -14,11 +14,6 @@ namespace antscan {
 // How often the azimuth is polled while the antenna turns: a little more than four times a second.
 inline constexpr std::chrono::milliseconds pollinterval{240};
 
-// How near its target a rotator must come to have arrived, in degrees: controllers report whole
-// degrees, stop a little short or hunt about their target. The scan then starts from where the
-// antenna really came to rest.
-inline constexpr double landing = 3.0;
-
 // Degrees (or seconds) to one decimal, as the messages about the rotator give them.
 std::string onedecimal(double value);
 

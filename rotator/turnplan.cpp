@@ -33,12 +33,6 @@ std::string rangetext(const RotatorRange& range) { return deg(range.minaz) + " t
 
 }  // namespace
 
-double inrange(const RotatorRange& range, double target, double azimuth) {
-    double out = target;
-    if (range.known) nearestframe(target, range.minaz, range.maxaz, azimuth, out);
-    return out;
-}
-
 TurnPlan planturn(const RotatorRange& range, double start, double angle, double azimuth) {
     TurnPlan plan;
     plan.whole = angle >= 360;
@@ -70,7 +64,14 @@ TurnPlan planturn(const RotatorRange& range, double start, double angle, double 
     }
     // Legs of at most 90 degrees: each target is less than half a turn ahead, so it is reached clockwise.
     for (double a = 90; a < angle; a += 90) plan.waypoints.push_back(plan.begin + a);
-    plan.waypoints.push_back(plan.begin + angle);
+    plan.approach = plan.begin;
+    if (plan.whole) {
+        plan.waypoints.push_back(plan.begin + angle);
+    } else {
+        // A half turn must cover both its ends: it starts a little before and aims a little beyond.
+        plan.approach = std::max(plan.begin - landing, range.minaz);
+        plan.waypoints.push_back(std::min(plan.begin + angle + landing, range.maxaz));
+    }
     return plan;
 }
 

@@ -12,19 +12,23 @@
 
 namespace antscan {
 
+// How near its target a rotator must come to have arrived, in degrees: controllers report whole
+// degrees, stop a little short or hunt about their target.
+inline constexpr double landing = 3.0;
+
 struct TurnPlan {
     double begin = 0;      // the azimuth, in the rotator's frame, where the turn begins
+    double approach = 0;   // where the antenna is sent before the scan: `begin`, or for a half turn
+                           // `landing` degrees before it where the range allows, so that a rotator
+                           // landing short of its target still starts at or before `begin`
     double plotoffset = 0; // the plot angle of `begin`: 0 unless a whole turn goes through a window
     bool whole = false;    // a whole turn: the readings are placed modulo 360
-    std::vector<double> waypoints;  // the targets of the turn's legs, clockwise, the last at its end
+    std::vector<double> waypoints;  // the targets of the turn's legs, clockwise; the last at its end,
+                                    // for a half turn `landing` beyond it where the range allows
 };
 
 // The turn clockwise through `angle` degrees (180 or 360) from `start`, for the antenna now at
 // `azimuth`. Throws, naming the range and the START values that work, when the turn fits nowhere.
 TurnPlan planturn(const RotatorRange& range, double start, double angle, double azimuth);
-
-// The frame of `target` (itself plus a whole number of turns) that lies within the range, nearest
-// to `azimuth`; `target` itself when none does.
-double inrange(const RotatorRange& range, double target, double azimuth);
 
 }  // namespace antscan

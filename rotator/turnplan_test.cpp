@@ -47,14 +47,16 @@ TEST(TurnPlan, TheTurnIsFittedIntoTheRange) {
         {"0 to 360, whole turn from 10: through the window", range(0, 360), 10, 360, 0, 0, 350, {90, 180, 270, 360}},
         {"0 to 360, whole turn from 350: through the window", range(0, 360), 350, 360, 200, 0, 10,
          {90, 180, 270, 360}},
-        {"0 to 360, half turn from 10", range(0, 360), 10, 180, 0, 10, 0, {100, 190}},
+        {"0 to 360, half turn from 10", range(0, 360), 10, 180, 0, 10, 0, {100, 193}},
         {"-180 to 180, whole turn from 0: through the window", range(-180, 180), 0, 360, 0, -180, 180,
          {-90, 0, 90, 180}},
-        {"-180 to 180, half turn from 350 in the frame -10", range(-180, 180), 350, 180, 0, -10, 0, {80, 170}},
+        {"-180 to 180, half turn from 350 in the frame -10", range(-180, 180), 350, 180, 0, -10, 0, {80, 173}},
+        {"-180 to 180, half turn to its end", range(-180, 180), 0, 180, 0, 0, 0, {90, 180}},
         {"-180 to 450, whole turn from 350 in the frame -10", range(-180, 450), 350, 360, 0, -10, 0,
          {80, 170, 260, 350}},
-        {"-180 to 450, the frame nearest the antenna", range(-180, 450), 200, 180, -150, -160, 0, {-70, 20}},
-        {"Yaesu 0 to 450, half turn from 120", range(0, 450), 120, 180, 0, 120, 0, {210, 300}},
+        {"-180 to 450, the frame nearest the antenna", range(-180, 450), 200, 180, -150, -160, 0, {-70, 23}},
+        {"Yaesu 0 to 450, half turn from 120", range(0, 450), 120, 180, 0, 120, 0, {210, 303}},
+        {"0 to 360, half turn from its start", range(0, 360), 0, 180, 0, 0, 0, {90, 183}},
         {"range unknown: START as it is", RotatorRange{}, 350, 360, 0, 350, 0, {440, 530, 620, 710}},
     };
     for (const auto& c : cases) {
@@ -64,6 +66,8 @@ TEST(TurnPlan, TheTurnIsFittedIntoTheRange) {
         EXPECT_EQ(plan.plotoffset, c.offset);
         EXPECT_EQ(plan.whole, c.angle == 360);
         EXPECT_EQ(plan.waypoints, c.waypoints);
+        // A half turn is approached from a little before its start, within the range.
+        EXPECT_EQ(plan.approach, c.angle == 360 ? c.begin : std::max(c.begin - landing, c.range.minaz));
         if (c.range.known) {
             EXPECT_GE(plan.begin, c.range.minaz);
             for (const double w : plan.waypoints) EXPECT_LE(w, c.range.maxaz);

@@ -85,9 +85,9 @@ std::vector<double> placereadings(const RotatorSettings& r, const TurnPlan& plan
     const Span span = anglespan(angles);
     const double step = valLin.size() > 1 ? r.angle / static_cast<double>(valLin.size() - 1) : r.angle;
     const double tolerance = std::max(1.0, step / 2);
-    // A whole turn is covered when no direction is left out by more than a rotator's landing: where
-    // it began and where it ended do not matter.
-    const bool covered = plan.whole ? span.last - span.first >= 360 - std::max(tolerance, landing)
+    // A whole turn is covered when no more than a rotator's landing short of its target at either
+    // end is left out: where it began and where it ended do not matter.
+    const bool covered = plan.whole ? span.last - span.first >= 360 - std::max(tolerance, 2 * landing)
                                     : span.first <= tolerance && span.last >= r.angle - tolerance;
     if (!covered) {
         const double speed = trackspeed(track);
@@ -178,7 +178,7 @@ void run() {
     const std::string testname = askfilename(plot);
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
-        const Arrival arrival = turnto(*rot, plan.begin, elevation);
+        const Arrival arrival = turnto(*rot, plan.approach, elevation);
         showmsg({"The antenna is at", onedecimal(arrival.rest.azimuth), "degrees, where the scan starts"});
         if (plan.plotoffset != 0) {
             showmsg({"The rotator's range holds no whole turn from START =", degrees(r.start) + ":", "the turn goes from",

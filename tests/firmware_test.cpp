@@ -53,9 +53,10 @@ std::string settings(const std::vector<std::string>& change) {
     return settingswith(merged);
 }
 
-std::string wirefor(const std::string& mode, const std::string& sweep) {
-    return (mode.empty() ? "" : mode + "\r\n") + sweep +
-           "\r\nrbw 10\r\ntrace\r\ncalc\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n";
+std::string wirefor(const std::string& mode, const std::string& sweep,
+                    const std::string& readout = "trace\r\ncalc\r\n") {
+    return (mode.empty() ? "" : mode + "\r\n") + sweep + "\r\nrbw 10\r\n" + readout +
+           "sweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n";
 }
 
 struct ModelRun {
@@ -104,6 +105,17 @@ TEST_P(ModelRuns, EveryReadingTheAnalyserSendsReachesThePlotFile) {
     EXPECT_EQ(file[static_cast<std::size_t>(m.readings + 1)], k);
     ASSERT_EQ(r.sent.size(), static_cast<std::size_t>(m.readings));
     expectreadingsmatch(file, r.sent);
+    // What the analyser sent was dBm, the antenna's pattern point by point: no other unit, no
+    // trace maths flattening it.
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (const std::string& level : r.sent) {
+        const double db = firmwaredb(level);
+        if (std::isinf(db)) continue;
+        EXPECT_TRUE(db >= -130 && db <= 0) << level;
+        lo = std::min(lo, db);
+        hi = std::max(hi, db);
+    }
+    EXPECT_GT(hi - lo, 20);
 }
 
 const ModelRun modelruns[] = {
@@ -132,6 +144,23 @@ const ModelRun modelruns[] = {
     {"ExponentAndPlusSignGoOutAsPlainDecimals", {"--model", "basic"}, {}, "+4.3392E2",
      wirefor("mode high input", "sweep cw 433.92M 290"), "Connect to HIGH input\n", 290, 290},
     {"PlusSignDropped", {"--model", "basic"}, {}, "+145", wirefor("mode low input", "sweep cw 145M 290"),
+     "Connect to LOW input\n", 290, 290},
+    // Left by the operator in another unit and with trace maths on: set right, and said so.
+    {"DisplayInWattsWithMaximumHold", {"--model", "basic", "--unit", "W", "--calc", "MAXH"}, {}, "145",
+     wirefor("mode low input", "sweep cw 145M 290", "trace\r\ntrace dBm\r\ncalc\r\ncalc off\r\n"),
+     "Connect to LOW input\nThe analyser showed its levels in W: set to dBm for the scan\n"
+     "Trace 1 held MAXH over earlier sweeps: trace maths turned off for the scan\n",
+     290, 290},
+    {"UltraInDbMicrovoltsAveraging", {"--model", "ultra", "--unit", "dBuV", "--calc", "AVER4"}, {"ULTRA = True"},
+     "1296", wirefor("", "sweep cw 1296M 450", "trace\r\ntrace dBm\r\ncalc\r\ncalc off\r\n"),
+     "The analyser showed its levels in dB\xc2\xb5V: set to dBm for the scan\n"
+     "Trace 1 held AVER4 over earlier sweeps: trace maths turned off for the scan\n",
+     450, 450},
+    // The prompt that ends "pause" comes late and alone, before "data 2" is echoed.
+    {"PausePromptLateAndAlone", {"--model", "basic", "--busy-on", "pause", "--busy", "0.15"}, {}, "145",
+     wirefor("mode low input", "sweep cw 145M 290"), "Connect to LOW input\n", 290, 290},
+    // A reading's line cut in two by a gap of a quarter second.
+    {"LineCutByAGap", {"--model", "basic", "--split", "5"}, {}, "145", wirefor("mode low input", "sweep cw 145M 290"),
      "Connect to LOW input\n", 290, 290},
 };
 

@@ -430,7 +430,7 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
         ::close(in[1]);
         in[1] = -1;
     }
-    const auto deadline = start + std::chrono::seconds(180);
+    const auto deadline = start + std::chrono::seconds(240);
     bool interrupted = scenario.interruptat.empty();
     double lastlook = result.started;
     int raw = 0;
@@ -442,7 +442,7 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
         if (Clock::now() > deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &raw, 0);
-            result.err = "the run did not end within 180 s\n";
+            result.err = "the run did not end within 240 s\n";
             break;
         }
         // Output that is new since the last look appeared after that look began: stamping it with

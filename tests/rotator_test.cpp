@@ -100,8 +100,8 @@ TEST_P(RotatorRuns, EveryReadingLandsAtTheAngleTheAntennaHad) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find(": Stand-in rotator\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("where the scan starts\nReady: press <ENTER> to start the scan; the rotator turns clockwise from "),
-              std::string::npos)
+    EXPECT_NE(r.out.find("where the scan starts\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nReady: press <ENTER> to start the scan; the rotator turns clockwise from "), std::string::npos)
         << r.out;
     const std::vector<std::string> file = lines(scratch.read("yagi5.PLP"));
     ASSERT_EQ(file.size(), 305u);
@@ -116,6 +116,16 @@ TEST_P(RotatorRuns, EveryReadingLandsAtTheAngleTheAntennaHad) {
     expectpattern(file, angle, c.fastest * seconds / 289);
     // The rotator is stopped when the scan ends.
     EXPECT_TRUE(leftstopped(r));
+    // Every move keeps the elevation the antenna stood at.
+    std::string elevation = "0.00";
+    for (std::size_t i = 0; i + 1 < c.rotator.size(); ++i) {
+        if (c.rotator[i] == "--elevation") elevation = c.rotator[i + 1] + ".00";
+    }
+    for (const Received& command : r.rotatorcommands) {
+        if (command.bytes.rfind("P ", 0) == 0) {
+            EXPECT_EQ(command.bytes.substr(command.bytes.rfind(' ') + 1), elevation) << command.bytes;
+        }
+    }
 }
 
 const RotatorRun rotatorruns[] = {
@@ -123,6 +133,18 @@ const RotatorRun rotatorruns[] = {
     {"UnevenSpeed", {"--speed", "60", "--uneven"}, {"TROT = 10"}, "", 96},
     {"FasterThanTheScanTime", {"--speed", "120"}, {"TROT = 6"}, "", 120},
     {"HalfCircleFromAStartAzimuth", {"--speed", "90", "--azimuth", "200"}, {"ANGLES = 180", "TROT = 4"}, "100", 90},
+    // What real controllers do. A GS-232 or SPID acknowledges "P" only after its own exchange: the
+    // antenna is already turning when the acknowledgement comes.
+    {"AcknowledgesLate", {"--speed", "90", "--ack-delay", "0.3"}, {"TROT = 8"}, "", 90},
+    {"ReportsWholeDegrees", {"--speed", "60", "--whole", "--azimuth", "200"}, {"TROT = 10"}, "100", 60},
+    {"StopsShortOfItsTargets", {"--speed", "60", "--short", "2", "--azimuth", "200"}, {"TROT = 10"}, "100", 60},
+    {"HalfCircleStoppingShort", {"--speed", "60", "--short", "2.5", "--azimuth", "200"}, {"ANGLES = 180", "TROT = 6"},
+     "100", 60},
+    {"HuntsAboutItsTargetAtRest", {"--speed", "60", "--hunt", "0.3", "--azimuth", "200"}, {"TROT = 10"}, "100", 60},
+    {"AntennaTiltedUp", {"--speed", "90", "--elevation", "30"}, {"TROT = 8"}, "", 90},
+    // A range of 0 to 360: the turn from START 10 cannot end at 370, so it goes through the range's
+    // one whole turn, and the plot still starts at START.
+    {"WholeTurnThroughTheRangesWindow", {"--speed", "90", "--min", "0", "--max", "360"}, {"TROT = 8"}, "10", 90},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rotator, RotatorRuns, ::testing::ValuesIn(rotatorruns),
@@ -184,6 +206,26 @@ const RotatorFailure rotatorfailures[] = {
 INSTANTIATE_TEST_SUITE_P(Rotator, RotatorFailures, ::testing::ValuesIn(rotatorfailures),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A scan that fits the rotator's range in no frame is refused before anything moves.
+TEST(Rotator, AScanOutsideTheRangeIsRefusedBeforeAnythingMoves) {
+    Scratch scratch;
+    const RunResult r = runscan(scratch, {.simargs = {"--model", "basic"},
+                                          .settings = rotatorsettings({"ANGLES = 180", "TROT = 4"},
+                                                                      "ROTCTLD = 127.0.0.1:@ROTPORT@\nSTART = 350\n"),
+                                          .input = typing,
+                                          .rotator = {"--min", "0", "--max", "360"}});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err,
+              "antscan: a scan of 180 degrees clockwise from START = 350 in section [ROTATOR] does not fit the rotator's "
+              "range of 0 to 360 degrees; START from 0 to 180 (or 360 degrees more or less) works\n");
+    for (const Received& command : r.rotatorcommands) {
+        EXPECT_EQ(command.bytes.rfind("P ", 0), std::string::npos) << command.bytes;
+        EXPECT_EQ(command.bytes.rfind("M ", 0), std::string::npos) << command.bytes;
+    }
+    EXPECT_EQ(wiretext(r.wire), "");
+    EXPECT_EQ(scratch.files(), std::vector<std::string>{"Skellarith.config"});
+}
+
 TEST(Rotator, InterruptDuringTheScanStopsTheRotator) {
     Scratch scratch;
     const RunResult r = runscan(scratch, {.simargs = {"--model", "basic"},
@@ -209,6 +251,69 @@ TEST(Rotator, WholeTurnWithRotctld) {
     EXPECT_NE(r.out.find(": Dummy rotator\n"), std::string::npos) << r.out;
     expectpattern(lines(scratch.read("yagi5.PLP")), 360);
 }
+
+// Hamlib's rotctld with the ranges of real rotators: every scan either runs inside the range, each
+// plot starting at START, or is refused before anything moves.
+struct RangeRun {
+    const char* name;
+    std::string range;  // rotctld's -C option, or empty for the dummy's own -180 to 450
+    std::string start;
+    std::string angles;
+    bool fits;
+};
+
+void PrintTo(const RangeRun& r, std::ostream* os) { *os << r.name; }
+
+class RotctldRanges : public ::testing::TestWithParam<RangeRun> {};
+
+TEST_P(RotctldRanges, EveryPlotStartsAtStartOrTheScanIsRefusedBeforeAnyMove) {
+    const RangeRun& c = GetParam();
+    Scratch scratch;
+    std::vector<std::string> rotator = {"rotctld"};
+    if (!c.range.empty()) rotator.insert(rotator.end(), {"-C", c.range});
+    const bool whole = c.angles == "360";
+    const RunResult r = runscan(
+        scratch, {.simargs = {"--model", "basic", "--noise", "0"},
+                  .settings = rotatorsettings({"ANGLES = " + c.angles, whole ? "TROT = 63" : "TROT = 33"},
+                                              "ROTCTLD = localhost:@ROTPORT@\nSTART = " + c.start + "\n"),
+                  .input = typing,
+                  .rotator = rotator,
+                  .rotatorstart = std::atof(c.start.c_str())});
+    if (!c.fits) {
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find("does not fit the rotator's range"), std::string::npos) << r.err;
+        EXPECT_EQ(wiretext(r.wire), "");
+        EXPECT_EQ(scratch.files(), std::vector<std::string>{"Skellarith.config"});
+        return;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    expectpattern(lines(scratch.read("yagi5.PLP")), whole ? 360 : 180);
+}
+
+const RangeRun rangeruns[] = {
+    {"ZeroTo360WholeFrom0", "min_az=0,max_az=360", "0", "360", true},
+    {"ZeroTo360WholeFrom10", "min_az=0,max_az=360", "10", "360", true},
+    {"ZeroTo360WholeFrom350", "min_az=0,max_az=360", "350", "360", true},
+    {"ZeroTo360HalfFrom0", "min_az=0,max_az=360", "0", "180", true},
+    {"ZeroTo360HalfFrom10", "min_az=0,max_az=360", "10", "180", true},
+    {"ZeroTo360HalfFrom350", "min_az=0,max_az=360", "350", "180", false},
+    {"PlusMinus180WholeFrom0", "min_az=-180,max_az=180", "0", "360", true},
+    {"PlusMinus180WholeFrom10", "min_az=-180,max_az=180", "10", "360", true},
+    {"PlusMinus180WholeFrom350", "min_az=-180,max_az=180", "350", "360", true},
+    {"PlusMinus180HalfFrom0", "min_az=-180,max_az=180", "0", "180", true},
+    {"PlusMinus180HalfFrom10", "min_az=-180,max_az=180", "10", "180", false},
+    {"PlusMinus180HalfFrom350", "min_az=-180,max_az=180", "350", "180", true},
+    {"DummyWholeFrom0", "", "0", "360", true},
+    {"DummyWholeFrom10", "", "10", "360", true},
+    {"DummyWholeFrom350", "", "350", "360", true},
+    {"DummyHalfFrom0", "", "0", "180", true},
+    {"DummyHalfFrom10", "", "10", "180", true},
+    {"DummyHalfFrom350", "", "350", "180", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rotator, RotctldRanges, ::testing::ValuesIn(rangeruns),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // On a terminal the scan wait shows the seconds left on one line, erased when the wait ends.
 TEST(Progress, OnATerminalTheScanWaitCountsDownInPlace) {
