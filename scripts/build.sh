@@ -4,4 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build-essential cmake libgtest-dev
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+# The compiler's progress, without the lines for what is already up to date.
+cmake --build build -j "$(nproc)" | sed -u '/Built target/d'
+echo "(Build ready in build/.)"

@@ -301,6 +301,46 @@ const Failure failures[] = {
      "mode low input\r\nsweep cw 145M 100\r\nrbw 10\r\ntrace\r\ncalc\r\nsweeptime 0.5\r\nsweeptime 1\r\nresume\r\npause\r\ndata 2\r\n", "wire:resume", 1, false, 1000},
 };
 
+// The name is checked when it is typed: a name whose plot file cannot be created is refused with
+// the reason before the scan, and the next name is taken.
+TEST(WholeRun, AFileNameThatCannotBeCreatedIsAskedAgainBeforeTheScan) {
+    Scratch scratch;
+    const RunResult r = runscan(scratch, {.settings = settingswith(),
+                                          .input = "145\nno-such-folder/yagi5\nyagi5\n\nMy Yagi\n5\nh\n"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Enter filename to save? cannot create the plot file no-such-folder/yagi5.PLP: "),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("; PATH in section [POLPLT] is \"\"; enter another file name\nEnter filename to save? Ready: "),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(lines(scratch.read("yagi5.PLP")).size(), 27u);
+    EXPECT_EQ(scratch.files(), (std::vector<std::string>{"Skellarith.config", "yagi5.PLP"}));
+}
+
+// --help and --version answer as every installed command does; any other argument is refused with
+// the usage line, before anything else happens.
+TEST(CommandLine, HelpVersionAndAnythingElse) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"--version"}, 0, "antscan " ANTSCAN_VERSION_TEXT "\n", ""},
+        {{"--help"}, 0, "usage: antscan [--help | --version]\n", ""},
+        {{"yagi5"}, 2, "", "antscan: \"yagi5\" is not an argument antscan takes; usage: antscan [--help | --version]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        Scratch scratch;
+        const RunResult r = runscan(scratch, {.settings = settingswith(), .input = "145\n", .args = c.args});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(wiretext(r.wire), "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(E2E, Failures, ::testing::ValuesIn(failures),
                          [](const auto& param) { return std::string(param.param.name); });
 

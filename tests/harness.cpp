@@ -414,12 +414,14 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
                 ::_exit(125);
             }
         }
+        std::vector<std::string> argv = {program};
         if (underwine()) {
             winechildenvironment();
-            execor127({"wine", wineexe()});
+            argv = {"wine", wineexe()};
         }
+        argv.insert(argv.end(), scenario.args.begin(), scenario.args.end());
         if (scenario.terminal) execor127({"script", "-qefc", program, "/dev/null"});
-        execor127({program});
+        execor127(argv);
     }
     ::close(in[0]);
     if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) {

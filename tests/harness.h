@@ -64,6 +64,7 @@ struct Scenario {
     std::vector<std::string> rotator;
     double rotatorstart = 0;
     bool terminal = false;  // the program's console is a terminal (through script(1))
+    std::vector<std::string> args;  // the program's command-line arguments
 };
 
 class Scratch {
