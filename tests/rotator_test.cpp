@@ -201,6 +201,10 @@ const RotatorFailure rotatorfailures[] = {
      {"TROT = 3"}, "127.0.0.1:@ROTPORT@", typing, "Running scan\n", "no longer reachable", true},
     {"InputEndsAtTheGoAhead", {"--speed", "60", "--azimuth", "30"}, {}, {}, "127.0.0.1:@ROTPORT@", "145\nyagi5\n",
      "where the scan starts\n", "console input ended", true},
+    // A rotator that comes no closer to the start is reported, not waited for.
+    {"StuckOnTheWayToTheStart", {"--speed", "0", "--azimuth", "30"}, {}, {}, "127.0.0.1:@ROTPORT@", typing,
+     "Enter filename to save? ", "the rotator stopped at 30.0 degrees on its way to 0.0 and has come no closer for 10 s",
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rotator, RotatorFailures, ::testing::ValuesIn(rotatorfailures),
@@ -244,7 +248,7 @@ TEST(Rotator, InterruptDuringTheScanStopsTheRotator) {
 TEST(Rotator, WholeTurnWithRotctld) {
     Scratch scratch;
     const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0"},
-                                          .settings = rotatorsettings({"TROT = 63"}, "ROTCTLD = localhost:@ROTPORT@\nSTART = 0\n"),
+                                          .settings = rotatorsettings({"TROT = 63"}, "ROTCTLD = 127.0.0.1:@ROTPORT@\nSTART = 0\n"),
                                           .input = typing,
                                           .rotator = {"rotctld"}});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -275,7 +279,7 @@ TEST_P(RotctldRanges, EveryPlotStartsAtStartOrTheScanIsRefusedBeforeAnyMove) {
     const RunResult r = runscan(
         scratch, {.simargs = {"--model", "basic", "--noise", "0"},
                   .settings = rotatorsettings({"ANGLES = " + c.angles, whole ? "TROT = 63" : "TROT = 33"},
-                                              "ROTCTLD = localhost:@ROTPORT@\nSTART = " + c.start + "\n"),
+                                              "ROTCTLD = 127.0.0.1:@ROTPORT@\nSTART = " + c.start + "\n"),
                   .input = typing,
                   .rotator = rotator,
                   .rotatorstart = std::atof(c.start.c_str())});
