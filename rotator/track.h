@@ -6,10 +6,11 @@
 
 namespace antscan {
 
-// One azimuth poll: when (seconds, on the clock the scan is timed with) and where (degrees).
+// One position poll: when (seconds, on the clock the scan is timed with) and where (degrees).
 struct TrackPoint {
     double t;
     double azimuth;
+    double elevation = 0;
 };
 
 // The scan angle (degrees clockwise from `start`) of each of `count` readings spread evenly over

@@ -100,12 +100,26 @@ Arrival turnto(Rotator& rot, double azimuth, double elevation) {
     return {now, trackspeed(track)};
 }
 
-std::vector<TrackPoint> turnthrough(Rotator& rot, const TurnPlan& plan, double elevation, Clock::time_point until) {
-    const std::vector<double>& waypoints = plan.waypoints;
-    const double start = plan.begin;
+Sweep clockwise(const TurnPlan& plan, double elevation) {
+    Sweep sweep;
+    for (const double az : plan.waypoints) sweep.legs.push_back({az, elevation});
+    sweep.begin = plan.begin;
+    return sweep;
+}
+
+std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, Clock::time_point until) {
+    const bool azimuth = sweep.axis == Axis::azimuth;
+    // How far the turn has gone, in its own direction; an azimuth unwrapped from the last one.
+    double rel = 0;
+    auto travelled = [&](const Position& p) {
+        const double along = sweep.direction * ((azimuth ? p.azimuth : p.elevation) - sweep.begin);
+        return azimuth ? unwrap(along, rel) : along;
+    };
+    auto legdistance = [&](const Position& p) {
+        return sweep.direction * ((azimuth ? p.azimuth : p.elevation) - sweep.begin);
+    };
     std::size_t next = 0;
     std::vector<TrackPoint> track;
-    double rel = 0;  // scan angle reached, unwrapped
     auto lost = [&](const NetError& e) {
         clearprogress();
         return std::runtime_error(std::string(e.what()) + " during the scan, with the antenna at " +
@@ -117,9 +131,10 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, const TurnPlan& plan, double e
     auto asked = Clock::now();
     try {
         const Position rest = rotatorposition(rot);
-        track.push_back({clockseconds(Clock::now()), rest.azimuth});
-        rel = unwrap(rest.azimuth - start, 0);
-        rotatorset(rot, waypoints[next], elevation);
+        track.push_back({clockseconds(Clock::now()), rest.azimuth, rest.elevation});
+        rel = 0;
+        rel = travelled(rest);
+        rotatorset(rot, sweep.legs[next].azimuth, sweep.legs[next].elevation);
         // Each poll's question goes out at once and its answer is taken at the next poll, so that
         // the program wakes once a poll.
         asked = Clock::now();
@@ -131,29 +146,35 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, const TurnPlan& plan, double e
         poll += pollinterval;
         const bool last = poll >= until;
         std::this_thread::sleep_until(last ? until : poll);
-        double az = 0;
+        Position p;
         try {
-            az = rotatorreadposition(rot).azimuth;
+            p = rotatorreadposition(rot);
         } catch (const NetError& e) {
             throw lost(e);
         }
-        track.push_back({clockseconds(asked), az});
-        rel = unwrap(az - start, rel);
+        track.push_back({clockseconds(asked), p.azimuth, p.elevation});
+        rel = travelled(p);
         try {
             // The next leg goes out well before this one ends, so that the turn goes on without a stop.
-            if (next + 1 < waypoints.size() && rel >= waypoints[next] - start - 45) rotatorset(rot, waypoints[++next], elevation);
+            if (next + 1 < sweep.legs.size() && rel >= legdistance(sweep.legs[next]) - 45) {
+                ++next;
+                rotatorset(rot, sweep.legs[next].azimuth, sweep.legs[next].elevation);
+            }
             asked = Clock::now();
             rotatoraskposition(rot);
             if (last) {
-                track.push_back({clockseconds(asked), rotatorreadposition(rot).azimuth});
+                const Position end = rotatorreadposition(rot);
+                track.push_back({clockseconds(asked), end.azimuth, end.elevation});
                 break;
             }
         } catch (const NetError& e) {
             throw lost(e);
         }
-        const double left = std::chrono::duration<double>(until - Clock::now()).count();
-        showprogress("Scanning: " + std::to_string(static_cast<long>(std::ceil(left))) + " s left, azimuth " +
-                     onedecimal(az) + " degrees");
+        const std::string left = std::to_string(static_cast<long>(
+            std::ceil(std::chrono::duration<double>(until - Clock::now()).count())));
+        showprogress(sweep.label.empty()
+                         ? "Scanning: " + left + " s left, azimuth " + onedecimal(p.azimuth) + " degrees"
+                         : sweep.label + ", " + left + " s left");
     }
     clearprogress();
     return track;

@@ -36,11 +36,25 @@ struct Arrival {
 // arrived in three times the time its speed needs for the distance (and 15 s more).
 Arrival turnto(Rotator& rot, double azimuth, double elevation);
 
-// Turns clockwise through the plan's waypoints, keeping the elevation; polls the azimuth every
-// `pollinterval` until `until` and returns what it saw. The first point is where the antenna rests
-// when the first leg goes out. Leaves the rotator turning.
-std::vector<TrackPoint> turnthrough(Rotator& rot, const TurnPlan& plan, double elevation,
-                                    std::chrono::steady_clock::time_point until);
+// The axis a scan turns.
+enum class Axis { azimuth, elevation };
+
+// One scan's turn: the targets of its legs in order, the axis that turns and which way.
+struct Sweep {
+    std::vector<Position> legs;
+    Axis axis = Axis::azimuth;
+    int direction = 1;      // 1: clockwise (azimuth) or upwards (elevation); -1 the other way
+    double begin = 0;       // where the axis begins the turn
+    std::string label;      // the progress line's start ("cut 2 of 3: elevation 30"); empty: "Scanning"
+};
+
+// The sweep of a plan's clockwise turn at the elevation given.
+Sweep clockwise(const TurnPlan& plan, double elevation);
+
+// Turns through the sweep's legs; polls the position every `pollinterval` until `until` and returns
+// what it saw. The first point is where the antenna rests when the first leg goes out. Leaves the
+// rotator turning.
+std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, std::chrono::steady_clock::time_point until);
 
 // Degrees per second while the antenna was turning in the track; 0 when it hardly moved.
 double trackspeed(const std::vector<TrackPoint>& track);

@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "run/frequency.h"
 #include "rotator/rotctld.h"
+#include "rotator/placement.h"
 #include "rotator/track.h"
 #include "rotator/turn.h"
 #include "rotator/turnplan.h"
@@ -67,49 +68,6 @@ void scanwait(std::int64_t seconds) {
         std::this_thread::sleep_until(end - std::chrono::seconds(left - 1));
     }
     clearprogress();
-}
-
-// TROT that would let the rotator cover the scan: the time it took to start moving, the turn at the
-// speed it showed, and a second to spare.
-std::int64_t enoughtime(double delay, double angle, double speed) {
-    return static_cast<std::int64_t>(std::ceil(std::max(0.0, delay) + angle / speed)) + 1;
-}
-
-// With the rotator: puts each reading at the azimuth the antenna had when it was taken, and the
-// readings back at the evenly spaced angles of the plot file. The sweep ran for TROT seconds from
-// `t0`, when the analyser took "resume". Throws when the antenna did not cover the scan angle.
-std::vector<double> placereadings(const RotatorSettings& r, const TurnPlan& plan, const std::vector<TrackPoint>& track,
-                                  Clock::time_point t0, const std::vector<double>& valLin) {
-    std::vector<double> angles =
-        readingangles(track, plan.begin, clockseconds(t0), static_cast<double>(r.seconds), valLin.size());
-    const Span span = anglespan(angles);
-    const double step = valLin.size() > 1 ? r.angle / static_cast<double>(valLin.size() - 1) : r.angle;
-    const double tolerance = std::max(1.0, step / 2);
-    // A whole turn is covered when no more than a rotator's landing short of its target at either
-    // end is left out: where it began and where it ended do not matter.
-    const bool covered = plan.whole ? span.last - span.first >= 360 - std::max(tolerance, 2 * landing)
-                                    : span.first <= tolerance && span.last >= r.angle - tolerance;
-    if (!covered) {
-        const double speed = trackspeed(track);
-        double delay = 0;
-        for (const TrackPoint& p : track) {
-            if (std::abs(p.azimuth - track.front().azimuth) > 0.5) {
-                delay = p.t - clockseconds(t0);
-                break;
-            }
-        }
-        const std::int64_t enough = std::max(enoughtime(delay, r.angle, speed), r.seconds + 1);
-        std::string advice = speed > 0 ? "set TROT = " + std::to_string(enough) +
-                                             " or more (the rotator turned at about " + onedecimal(speed) +
-                                             " degrees per second)"
-                                       : "the rotator did not turn";
-        throw std::runtime_error("in the " + std::to_string(r.seconds) + " s of the scan the antenna covered only " +
-                                 onedecimal(std::max(0.0, span.first)) + " to " + onedecimal(std::min(r.angle, span.last)) +
-                                 " of the " + degrees(r.angle) + " degrees; " + advice + "; no plot file was written");
-    }
-    if (!plan.whole) return resample(angles, valLin, r.angle);
-    for (double& a : angles) a += plan.plotoffset;
-    return resamplewhole(angles, valLin);
 }
 
 // The file name, asked until the plot file can be created under it, so that a mistyped PATH or a
@@ -202,7 +160,7 @@ void run() {
     std::vector<TrackPoint> track;
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
-        track = turnthrough(*rot, plan, elevation, t0 + std::chrono::seconds(r.seconds));
+        track = turnthrough(*rot, clockwise(plan, elevation), t0 + std::chrono::seconds(r.seconds));
         sendcmd(TSA, "pause");
         rotatorstop(*rot);
     } else {
@@ -226,7 +184,12 @@ void run() {
                  std::string(settingsfilename) + ":", "the plot file holds all", n + ";", "set POINTS =", n,
                  "to match the analyser"});
     }
-    if (rot) valLin = placereadings(*settings.rotator, plan, track, t0, valLin);
+    if (rot) {
+        const RotatorSettings& r = *settings.rotator;
+        valLin = placereadings(clockwise(plan, elevation), plan.whole, plan.plotoffset, r.angle, r.seconds, track,
+                               clockseconds(t0), valLin)
+                     .values;
+    }
     const std::vector<double> valNorm = normalisetrace(valLin, settings.Nlevel);
     writeplotfile(plot, testname, valNorm);
 

@@ -124,6 +124,20 @@ bool splitaddress(std::string_view text, std::string& host, std::string& port) {
     return number >= 1 && number <= 65535;
 }
 
+// The items of a list such as "0, 30, 60", without their blanks; an empty item stays, to be refused.
+std::vector<std::string> splitlist(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        items.emplace_back(trim(std::string_view(text).substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    if (items.size() == 1 && items.front().empty()) items.clear();
+    return items;
+}
+
 RotatorSettings rotatorsettings(const Parsed& parsed, const ScanSettings& s, const std::string& filename) {
     const Section& section = parsed.sections.at("ROTATOR");
     RotatorSettings r;
@@ -147,6 +161,37 @@ RotatorSettings rotatorsettings(const Parsed& parsed, const ScanSettings& s, con
              "\" of key ANGLES in section [TSA] must be 180 or 360 when the rotator is under control ([ROTATOR])");
     }
     r.angle = s.Ang == "180" ? 180 : 360;
+    auto key = [&](const char* name) -> const std::string* {
+        const auto it = section.values.find(name);
+        return it == section.values.end() ? nullptr : &it->second;
+    };
+    auto wrong = [&](const char* name, const std::string& value, const std::string& what) {
+        fail(filename + ": the value \"" + value + "\" of key " + name + " in section [ROTATOR] " + what);
+    };
+    if (const std::string* text = key("POLARISATIONS")) {
+        for (const std::string& item : splitlist(*text)) {
+            if ((item != "H" && item != "V") || r.polarisations.find(item) != std::string::npos) {
+                wrong("POLARISATIONS", *text, "must be H, V or H, V");
+            }
+            r.polarisations += item;
+        }
+        if (r.polarisations.empty()) wrong("POLARISATIONS", *text, "must be H, V or H, V");
+    }
+    if (const std::string* text = key("ELEVATIONS")) {
+        for (const std::string& item : splitlist(*text)) {
+            const std::optional<double> e = readreal(item);
+            if (!e || !(std::abs(*e) <= 180)) wrong("ELEVATIONS", *text, "is not a list of elevations in degrees");
+            for (const double earlier : r.elevations) {
+                if (earlier == *e) wrong("ELEVATIONS", *text, "names the elevation " + item + " twice");
+            }
+            r.elevations.push_back(*e);
+        }
+        if (r.elevations.empty()) wrong("ELEVATIONS", *text, "is not a list of elevations in degrees");
+    }
+    if (const std::string* text = key("VERTICAL")) {
+        if (*text != "True" && *text != "False") wrong("VERTICAL", *text, "must be True or False");
+        r.vertical = *text == "True";
+    }
     if (!readwhole(s.Trot, r.seconds) || r.seconds < 1 || r.seconds > 86400) {
         fail(filename + ": the value \"" + s.Trot +
              "\" of key TROT in section [TSA] must be a whole number of seconds from 1 to 86400 when the rotator "

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analyser/readreal.h"
 
@@ -18,6 +19,11 @@ struct RotatorSettings {
     double start = 0;        // START: the azimuth where the scan begins, in degrees
     double angle = 0;        // ANGLES read as degrees: the scan turns clockwise through them
     std::int64_t seconds = 0;  // TROT read as whole seconds
+    // A plan of several cuts (each optional; none given: one cut, as always).
+    std::string polarisations;        // POLARISATIONS: "H", "V", "HV" or "VH"
+    std::vector<double> elevations;   // ELEVATIONS: the elevations of the azimuth cuts
+    bool vertical = false;            // VERTICAL = True: a cut turning the elevation, at START
+    bool planned() const { return !polarisations.empty() || !elevations.empty() || vertical; }
 };
 
 struct ScanSettings {

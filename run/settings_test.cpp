@@ -156,6 +156,21 @@ TEST(Settings, MissingFileSaysWhereSettingsAreReadFrom) {
 namespace antscan {
 namespace {
 
+TEST(Settings, APlanOfCutsIsRead) {
+    const std::string text =
+        "[PORTS]\nTSAPORT = COM4\n[TSA]\nULTRA = False\nPOINTS = 290\nNORM = 99\nANGLES = 360\nTROT = 62\n"
+        "[POLPLT]\nMYCALL = G4XYZ\nPATH =\n[ROTATOR]\nROTCTLD = localhost:4533\nPOLARISATIONS = H, V\n"
+        "ELEVATIONS = 0, 30,-15.5\nVERTICAL = True\n";
+    const ScanSettings s = parsesettings(text, "Skellarith.config");
+    ASSERT_TRUE(s.rotator);
+    EXPECT_EQ(s.rotator->polarisations, "HV");
+    EXPECT_EQ(s.rotator->elevations, (std::vector<double>{0, 30, -15.5}));
+    EXPECT_TRUE(s.rotator->vertical);
+    EXPECT_TRUE(s.rotator->planned());
+    const ScanSettings plain = parsesettings(text.substr(0, text.find("POLARISATIONS")), "Skellarith.config");
+    EXPECT_FALSE(plain.rotator->planned());
+}
+
 TEST(Settings, RotatorSectionIsOptionalAndChecked) {
     const std::string base =
         "[PORTS]\nTSAPORT = COM4\n[TSA]\nULTRA = False\nPOINTS = 290\nNORM = 99\nANGLES = 360\nTROT = 62\n"
@@ -207,6 +222,12 @@ TEST(Settings, RotatorSectionIsOptionalAndChecked) {
         {"half circle as a real", "[ROTATOR]\nROTCTLD = localhost:4533\n", "ANGLES = 180.0\nTROT = 62", "\"180.0\" of key ANGLES in section [TSA] must be 180 or 360"},
         {"scan time not whole", "[ROTATOR]\nROTCTLD = localhost:4533\n", "ANGLES = 360\nTROT = 60.5", "\"60.5\" of key TROT"},
         {"section twice", "[ROTATOR]\nROTCTLD = a:1\n[ROTATOR]\nROTCTLD = b:2\n", "", "line 14: section [ROTATOR] appears a second time"},
+        {"polarisation not H or V", "[ROTATOR]\nROTCTLD = a:1\nPOLARISATIONS = H, X\n", "", "\"H, X\" of key POLARISATIONS in section [ROTATOR] must be H, V or H, V"},
+        {"polarisation twice", "[ROTATOR]\nROTCTLD = a:1\nPOLARISATIONS = V, V\n", "", "key POLARISATIONS"},
+        {"elevation not a number", "[ROTATOR]\nROTCTLD = a:1\nELEVATIONS = 0, up\n", "", "\"0, up\" of key ELEVATIONS in section [ROTATOR] is not a list"},
+        {"elevation left empty", "[ROTATOR]\nROTCTLD = a:1\nELEVATIONS = 0,,30\n", "", "key ELEVATIONS"},
+        {"elevation twice", "[ROTATOR]\nROTCTLD = a:1\nELEVATIONS = 0, 30, 30.0\n", "", "names the elevation 30.0 twice"},
+        {"vertical not True or False", "[ROTATOR]\nROTCTLD = a:1\nVERTICAL = yes\n", "", "\"yes\" of key VERTICAL in section [ROTATOR] must be True or False"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
