@@ -43,17 +43,20 @@ std::size_t countcharacters(std::string_view utf8) {
     return n;
 }
 
-std::string localtimestamp() {
+std::string localtimestamp() { return plotstamp(); }
+
+}  // namespace
+
+std::string plotstamp() {
     const std::time_t now = std::time(nullptr);
     char buf[64];
     const std::size_t n = std::strftime(buf, sizeof buf, "%d/%m/%y %H:%M:%S", std::localtime(&now));
     return std::string(buf, n);
 }
 
-// The operator's answers, and the moment the date line was written.
-struct Answers {
-    std::string name, elements, polarisation, stamp;
-};
+namespace {
+
+using Answers = PlotAnswers;
 
 // Lines 1 to N + 7: the counts and the readings.
 void headlines(PlotWriter& out, const PlotSettings& settings, const std::vector<double>& valNorm) {
@@ -105,6 +108,10 @@ std::string wholefile(const PlotSettings& settings, const std::vector<double>& v
 }
 
 }  // namespace
+
+std::string plotfiletext(const PlotSettings& settings, const std::vector<double>& valNorm, const PlotAnswers& answers) {
+    return wholefile(settings, valNorm, answers);
+}
 
 std::string plotfilename(const PlotSettings& settings, const std::string& testname) {
     return settings.Path + testname + ".PLP";

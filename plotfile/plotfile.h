@@ -20,6 +20,17 @@ struct PlotSettings {
     std::string Path;    // prefix glued in front of the file name
 };
 
+// The operator's answers for the file, and its date line.
+struct PlotAnswers {
+    std::string name, elements, polarisation, stamp;
+};
+
+// The local time as the date line gives it: "%d/%m/%y %H:%M:%S".
+std::string plotstamp();
+
+// The whole text of a plot file with these answers, as written to disk.
+std::string plotfiletext(const PlotSettings& settings, const std::vector<double>& valNorm, const PlotAnswers& answers);
+
 // The file's name: Path, the operator's file name and ".PLP", with nothing between them.
 std::string plotfilename(const PlotSettings& settings, const std::string& testname);
 

@@ -23,19 +23,27 @@ std::string freename(const std::string& stem) {
 }
 
 bool save(const std::string& path, const std::string& bytes) {
-    SaveFile file;
     try {
-        file = savebegin(path);
-        savewrite(file, bytes);
-        savecommit(file);
+        savewhole(path, bytes);
         return true;
     } catch (const std::exception&) {
-        saveabandon(file);
         return false;
     }
 }
 
 }  // namespace
+
+void savewhole(const std::string& path, const std::string& bytes) {
+    SaveFile file;
+    try {
+        file = savebegin(path);
+        savewrite(file, bytes);
+        savecommit(file);
+    } catch (...) {
+        saveabandon(file);
+        throw;
+    }
+}
 
 std::string saverecovery(const std::string& target, const std::string& bytes) {
     try {

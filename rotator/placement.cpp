@@ -76,6 +76,10 @@ Placement placereadings(const Sweep& sweep, bool whole, double plotoffset, doubl
                                  onedecimal(std::min(scanangle, span.last)) + " of the " + degrees(scanangle) +
                                  " degrees; " + advice + "; no plot file was written");
     }
+    // A turn the other way went from the plot's end back to its start.
+    if (sweep.direction < 0) {
+        for (double& a : angles) a = scanangle - a;
+    }
     // Where the other axis stood at each reading.
     std::vector<double> other(valLin.size());
     for (std::size_t i = 0; i < other.size(); ++i) {

@@ -51,49 +51,64 @@ Arrival turnto(Rotator& rot, double azimuth, double elevation) {
     std::vector<TrackPoint> track;
     Position now = rotatorposition(rot);
     const auto began = Clock::now();
-    track.push_back({clockseconds(began), now.azimuth});
+    track.push_back({clockseconds(began), now.azimuth, now.elevation});
     auto there = [&](const Position& p) {
         return azimuthapart(p.azimuth, azimuth) <= landing && std::abs(p.elevation - elevation) <= landing;
     };
     if (there(now)) return {now, 0};
     rotatorset(rot, azimuth, elevation);
-    const double distance = std::abs(now.azimuth - azimuth);
-    // Progress: the antenna came closer, in the rotator's own frame or round the circle.
-    double closest = distance, closestround = azimuthapart(now.azimuth, azimuth);
+    const bool tilting = std::abs(now.elevation - elevation) > landing;
+    auto where = [&](const Position& p) {
+        return tilting ? "azimuth " + onedecimal(p.azimuth) + ", elevation " + onedecimal(p.elevation)
+                       : onedecimal(p.azimuth) + " degrees";
+    };
+    const std::string target =
+        tilting ? "azimuth " + onedecimal(azimuth) + ", elevation " + onedecimal(elevation) : onedecimal(azimuth);
+    // How far the antenna has still to go, the farther of the two axes: in the rotator's own frame,
+    // and with the azimuth taken round the circle.
+    auto distance = [&](const Position& p) {
+        return std::max(std::abs(p.azimuth - azimuth), std::abs(p.elevation - elevation));
+    };
+    auto around = [&](const Position& p) {
+        return std::max(azimuthapart(p.azimuth, azimuth), std::abs(p.elevation - elevation));
+    };
+    const double initial = distance(now);
+    double closest = initial, closestround = around(now);
     auto lastprogress = began;
-    std::vector<double> recent;  // the last polls' azimuths, to see the antenna at rest
+    std::vector<Position> recent;  // the last polls, to see the antenna at rest
     for (;;) {
         std::this_thread::sleep_for(pollinterval);
-        showprogress("Turning to " + onedecimal(azimuth) + " degrees: now at " + onedecimal(now.azimuth));
+        showprogress("Turning to " + target + (tilting ? "" : " degrees") + ": now at " + where(now));
         now = rotatorposition(rot);
         const auto t = Clock::now();
-        track.push_back({clockseconds(t), now.azimuth});
-        const double raw = std::abs(now.azimuth - azimuth), round = azimuthapart(now.azimuth, azimuth);
-        if (raw < closest - 0.5 || round < closestround - 0.5) {
-            closest = std::min(closest, raw);
-            closestround = std::min(closestround, round);
+        track.push_back({clockseconds(t), now.azimuth, now.elevation});
+        if (distance(now) < closest - 0.5 || around(now) < closestround - 0.5) {
+            closest = std::min(closest, distance(now));
+            closestround = std::min(closestround, around(now));
             lastprogress = t;
         }
-        recent.push_back(now.azimuth);
+        recent.push_back(now);
         if (recent.size() > 3) recent.erase(recent.begin());
         // There, and come to rest: a rotator still closing in would start the scan from elsewhere.
         // A rotator hunting a little about its target is at rest too.
         bool resting = recent.size() == 3;
-        for (const double a : recent) resting = resting && azimuthapart(a, recent.front()) <= 1.0;
+        for (const Position& p : recent) {
+            resting = resting && azimuthapart(p.azimuth, recent.front().azimuth) <= 1.0 &&
+                      std::abs(p.elevation - recent.front().elevation) <= 1.0;
+        }
         if (there(now) && resting) break;
         const double seconds = std::chrono::duration<double>(t - began).count();
         if (t - lastprogress > std::chrono::seconds(10)) {
             clearprogress();
-            throw std::runtime_error("the rotator stopped at " + onedecimal(now.azimuth) + " degrees on its way to " +
-                                     onedecimal(azimuth) + " and has come no closer for 10 s");
+            throw std::runtime_error("the rotator stopped at " + where(now) + " on its way to " + target +
+                                     " and has come no closer for 10 s");
         }
         const double speed = trackspeed(track);
-        if (speed > 0 && seconds > 15 + 3 * distance / speed) {
+        if (speed > 0 && seconds > 15 + 3 * initial / speed) {
             clearprogress();
             throw std::runtime_error("the rotator has not come to rest within " + onedecimal(landing) + " degrees of " +
-                                     onedecimal(azimuth) + " in " + onedecimal(seconds) + " s (it is at " +
-                                     onedecimal(now.azimuth) + " degrees and turned at about " + onedecimal(speed) +
-                                     " degrees per second)");
+                                     target + " in " + onedecimal(seconds) + " s (it is at " + where(now) +
+                                     " and turned at about " + onedecimal(speed) + " degrees per second)");
         }
     }
     clearprogress();

@@ -19,7 +19,9 @@
 #include "rotator/placement.h"
 #include "rotator/track.h"
 #include "rotator/turn.h"
+#include "rotator/cutplan.h"
 #include "rotator/turnplan.h"
+#include "run/session.h"
 #include "run/settings.h"
 
 namespace antscan {
@@ -93,17 +95,20 @@ void run() {
     RotatorGuard guard;
     TurnPlan plan;
     double elevation = 0;  // the rotator's elevation, kept as it is
+    SessionStart session;  // for a plan of cuts
     if (settings.rotator) {
         const RotatorSettings& r = *settings.rotator;
         rot = rotatorconnect(r.host, r.port);
         guard.arm(*rot);
-        showmsg({"Rotator on rotctld at", rot->address + ":", rotatorinfo(*rot)});
-        // The turn is fitted into the rotator's range now, so that a scan that fits nowhere is
-        // refused before anything moves.
-        const RotatorRange range = rotatorrange(*rot);
+        session.rotatorname = rotatorinfo(*rot);
+        showmsg({"Rotator on rotctld at", rot->address + ":", session.rotatorname});
+        // The turn, and a plan of cuts, are fitted into the rotator's range now, so that a scan
+        // that fits nowhere is refused before anything moves.
+        session.range = rotatorrange(*rot);
         const Position now = rotatorposition(*rot);
         elevation = now.elevation;
-        plan = planturn(range, r.start, r.angle, now.azimuth);
+        plan = planturn(session.range, r.start, r.angle, now.azimuth);
+        if (r.planned()) session.cuts = plancuts(r.polarisations, r.elevations, r.vertical, session.range, elevation);
     }
     showmsg({"Loaded settings from config file:", settings.Ang, "degrees scan in", settings.Trot, "seconds"});
     showmsg({std::string(33, '-')});
@@ -134,6 +139,15 @@ void run() {
     sendcmd(TSA, "sweeptime " + settings.Trot);
 
     const std::string testname = askfilename(plot);
+    if (rot && settings.rotator->planned()) {
+        session.frequency = f.text;
+        session.testname = testname;
+        session.turn = plan;
+        runsession(TSA, *rot, settings, session);
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        closelink(TSA);
+        return;
+    }
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
         const Arrival arrival = turnto(*rot, plan.approach, elevation);

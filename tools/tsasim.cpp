@@ -13,7 +13,8 @@
 // each command line is echoed whole, followed by the prompt, and "data 2" sends the point count
 // of the last sweep command. The levels follow a directional antenna's pattern (or a dipole's, with
 // --antenna dipole) turned once through 360 degrees; with --rotator the antenna is where the
-// rotator reports it at each reading's moment of the sweep. The real models print their levels in
+// rotator reports it, in azimuth and elevation, at each reading's moment of the sweep, and the
+// array is a beam in three dimensions (--turned-after: turned on its mount after some sweeps). The real models print their levels in
 // the display unit (--unit: dBm, dBmV, dBuV, RAW, Vrms, Vpp, W, dBV) and trace 1 may hold its
 // maths over earlier sweeps (--calc: OFF, MINH, MAXH, MAXD, AVER4, A16, AVER, QUASI), as "trace" and
 // "calc" report and set them. Options inject the faults that tests need: --busy-on runs a command
@@ -57,6 +58,8 @@ struct Options {
     std::string busyon;          // this command is run only after ...
     double busy = 0;             // ... this many seconds
     long split = -1;             // this reading's line comes in two parts with a gap between
+    long turnedafter = -1;       // after this many sweeps the antenna is turned on its mount ...
+    long turnedbefore = 0;       // ... or for the first this many
     bool prompt = true;          // plain model: the prompt after each reply
     std::string link;
     std::string record;
@@ -102,7 +105,8 @@ void usage() {
                  "              [--disconnect-on COMMAND [--disconnect-delay SECONDS]] [--random-bytes N]\n"
                  "              [--flood SECONDS] [--data-delay SECONDS] [--seed N] [--noise DB]\n"
                  "              [--rotator PORT [--rotator-start AZIMUTH]] [--antenna array|dipole] [--gain DB]\n"
-                 "              [--unit UNIT] [--calc MODE] [--busy-on COMMAND --busy SECONDS] [--split K]\n");
+                 "              [--unit UNIT] [--calc MODE] [--busy-on COMMAND --busy SECONDS] [--split K]\n"
+                 "              [--turned-after SWEEPS] [--turned-before SWEEPS]\n");
     std::exit(2);
 }
 
@@ -211,7 +215,11 @@ double withcalc(double db, double held, const std::string& calc) {
     return 10 * std::log10(power);
 }
 
-// The rotator's azimuth now, asked of rotctld over a connection made on first use.
+// The rotator's elevation at the last question.
+double rotatorelevation = 0;
+
+// The rotator's azimuth now (and its elevation, kept above), asked of rotctld over a connection
+// made on first use.
 double rotatorazimuth(const Options& o) {
     static int fd = -1;
     if (fd < 0) {
@@ -233,12 +241,35 @@ double rotatorazimuth(const Options& o) {
         reply += c;
         if (c == '\n') ++lines;
     }
+    rotatorelevation = std::atof(reply.c_str() + std::min(reply.size(), reply.find('\n') + 1));
     return std::atof(reply.c_str());
 }
 
 // The scan angle at each reading of a sweep timed against the rotator; empty: the antenna is
 // taken to turn evenly through 360 degrees over the sweep.
 std::vector<double> sweepangles;
+std::vector<double> sweepelevations;  // the rotator's elevation at each of them
+long sweepsdone = 0;                  // sweeps started so far
+
+// The antenna in three dimensions: the array's pattern about its boresight, stronger below the
+// boresight than above it, polarised along its own y' axis. Azimuth a (from the scan's start,
+// clockwise seen from above) and elevation e (the antenna tilted up, the elevation axis turning
+// with the azimuth) put the source, in the antenna's frame (x' boresight, y' left, z' up), at
+// (cos e cos a, sin a, -sin e cos a). An antenna turned on its mount (a quarter turn about its
+// boresight) receives the source's polarisation cross-polar, 26 dB down.
+double beam(double adeg, double edeg, bool turned) {
+    const double a = adeg * pi / 180, e = edeg * pi / 180;
+    double y = std::sin(a), z = -std::sin(e) * std::cos(a);
+    const double x = std::cos(e) * std::cos(a);
+    if (turned) {
+        const double t = y;
+        y = z;
+        z = -t;
+    }
+    const double offaxis = std::acos(std::max(-1.0, std::min(1.0, x))) * 180 / pi;
+    const double updown = 1 - 0.3 * z;
+    return pattern(offaxis) * updown * (turned ? 0.05 : 1.0);
+}
 
 // The display unit and trace 1's maths, as the console reports and sets them.
 std::string displayunit = "dBm";
@@ -279,7 +310,13 @@ void sendlevels(const Options& o, long points, std::mt19937& rng) {
             disconnect();
         }
         double angle = points > 1 ? 360.0 * static_cast<double>(i) / static_cast<double>(points - 1) : 0.0;
-        if (!sweepangles.empty()) angle = sweepangles[std::min(static_cast<std::size_t>(i), sweepangles.size() - 1)];
+        double elevation = 0;
+        if (!sweepangles.empty()) {
+            const std::size_t at = std::min(static_cast<std::size_t>(i), sweepangles.size() - 1);
+            angle = sweepangles[at];
+            elevation = sweepelevations[at];
+        }
+        const bool turned = (o.turnedafter >= 0 && sweepsdone > o.turnedafter) || sweepsdone <= o.turnedbefore;
         std::string line;
         if (o.model == Model::plain) {
             double db = 20 * std::log10(antenna(o, angle) + 1e-3) - 32.0 + o.gain + noise(rng);
@@ -291,7 +328,8 @@ void sendlevels(const Options& o, long points, std::mt19937& rng) {
             // A weaker signal, so that the nulls and the back reach the analyser's noise floor near
             // -100 dB; its levels come in steps of 0.25 dB.
             auto level = [&](double degrees) {
-                double db = 20 * std::log10(antenna(o, degrees) + 1e-5) - 70.0 + o.gain + noise(rng);
+                const double v = o.dipole || o.rotatorport < 0 ? antenna(o, degrees) : beam(degrees, elevation, turned);
+                double db = 20 * std::log10(v + 1e-5) - 70.0 + o.gain + noise(rng);
                 if (db < -100) db = -100 + noise(rng);
                 return std::round(db * 4) / 4;
             };
@@ -432,6 +470,8 @@ int main(int argc, char** argv) {
         else if (a == "--busy-on") o.busyon = value();
         else if (a == "--busy") o.busy = std::atof(value().c_str());
         else if (a == "--split") o.split = std::atol(value().c_str());
+        else if (a == "--turned-after") o.turnedafter = std::atol(value().c_str());
+        else if (a == "--turned-before") o.turnedbefore = std::atol(value().c_str());
         else if (a == "--link") o.link = value();
         else if (a == "--record") o.record = value();
         else if (a == "--sent") o.sent = value();
@@ -536,6 +576,8 @@ int main(int argc, char** argv) {
             sweepstart = elapsed();
             sweeppoints = points;
             sweepangles.clear();
+            sweepelevations.clear();
+            ++sweepsdone;
         }
         if (cmd == "pause") sweeping = false;
     };
@@ -547,6 +589,7 @@ int main(int argc, char** argv) {
     while (!stopping) {
         while (sweeping && static_cast<long>(sweepangles.size()) < sweeppoints && elapsed() >= nextsample()) {
             sweepangles.push_back(rotatorazimuth(o) - o.rotatorstart);
+            sweepelevations.push_back(rotatorelevation);
         }
         int timeout = -1;
         if (hangupat >= 0) {

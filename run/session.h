@@ -1,0 +1,31 @@
+// A run that measures a whole plan of cuts: every cut's plot file as soon as it is measured, on
+// one scale for the session, and the session file beside them.
+#pragma once
+
+#include <string>
+
+#include "analyser/link.h"
+#include "plotfile/plotfile.h"
+#include "rotator/cutplan.h"
+#include "rotator/rotctld.h"
+#include "rotator/turnplan.h"
+#include "run/settings.h"
+
+namespace antscan {
+
+// What the run has found out before the first cut.
+struct SessionStart {
+    std::string frequency;   // as sent to the analyser
+    std::string testname;
+    std::string rotatorname;
+    RotatorRange range;
+    TurnPlan turn;
+    CutPlan cuts;
+};
+
+// Measures the cuts in order, asking the go-ahead before the first and at each change of
+// polarisation, the antenna's name and elements after the first. An error, or the end of input,
+// keeps the cuts measured so far in their files and says which.
+void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const SessionStart& start);
+
+}  // namespace antscan
