@@ -138,5 +138,153 @@ TEST(Session, TwoElevationsAndTheVerticalCutWithRotctld) {
     EXPECT_LT(r.seconds, 131 + 20) << "an idle turn between the cuts";
 }
 
+// The strongest value of a plot file.
+double strongest(const std::vector<std::string>& file) {
+    double top = 0;
+    for (std::size_t j = 1; j + 14 < file.size(); ++j) top = std::max(top, std::strtod(file[j].c_str(), nullptr));
+    return top;
+}
+
+// The last command that could move the rotator was the stop command.
+bool leftstopped(const RunResult& r) {
+    for (auto it = r.rotatorcommands.rbegin(); it != r.rotatorcommands.rend(); ++it) {
+        if (it->bytes != "p" && it->bytes != "_" && it->bytes != "\\dump_state") return it->bytes == "S";
+    }
+    return false;
+}
+
+// Both polarisations: the operator is asked to turn the antenna between them, and the run waits.
+// The second cut turns back the other way. With NORM 99 both are on one scale: the co-polar cut
+// holds 1000.0, the cross-polar one far less.
+TEST(Session, BothPolarisationsOnOneScale) {
+    Scratch scratch;
+    const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0", "--turned-after", "1"},
+                                          .settings = plansettings({"TROT = 5", "NORM = 99"}, "POLARISATIONS = H, V\n"),
+                                          .input = "145\nyagi\n\nMy Yagi\n5\n\n",
+                                          .rotator = {"--speed", "90"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Ready: press <ENTER> to start the 2 cuts of the plan Running cut 1 of 2: elevation 0, H\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Name of antenna? How many elements? Saved cut 1 of 2 (elevation 0, H) to file yagi-H.PLP\n"
+                         "Turn the antenna on its mount (or switch the feed) to vertical polarisation and press <ENTER> "
+                         "to go on Running cut 2 of 2: elevation 0, V\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(scratch.files(), (std::vector<std::string>{"Skellarith.config", "yagi-H.PLP", "yagi-V.PLP", "yagi-session.csv"}));
+    const std::vector<std::string> h = lines(scratch.read("yagi-H.PLP")), v = lines(scratch.read("yagi-V.PLP"));
+    EXPECT_EQ(strongest(h), 1000.0);
+    EXPECT_LT(strongest(v), 100.0);
+    EXPECT_EQ(h[303], "\"Horizontal\"");
+    EXPECT_EQ(v[303], "\"Vertical\"");
+    EXPECT_EQ(h[297], "My Yagi");
+    // The first cut turned clockwise, the second back: its legs' targets fall.
+    std::vector<double> targets;
+    for (const Received& c : r.rotatorcommands) {
+        if (c.bytes.rfind("P ", 0) == 0) targets.push_back(std::atof(c.bytes.c_str() + 2));
+    }
+    ASSERT_GE(targets.size(), 8u);
+    EXPECT_EQ(std::vector<double>(targets.begin(), targets.begin() + 4), (std::vector<double>{90, 180, 270, 360}));
+    EXPECT_EQ(std::vector<double>(targets.end() - 4, targets.end()), (std::vector<double>{270, 180, 90, 0}));
+    EXPECT_TRUE(leftstopped(r));
+}
+
+// A later cut that is stronger puts the earlier cuts' files on its scale, and says so once.
+TEST(Session, AStrongerLaterCutRescalesTheEarlierOnes) {
+    Scratch scratch;
+    const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0", "--turned-before", "1"},
+                                          .settings = plansettings({"TROT = 5", "NORM = 99"}, "POLARISATIONS = H, V\n"),
+                                          .input = "145\nyagi\n\nMy Yagi\n5\n\n",
+                                          .rotator = {"--speed", "90"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Cut 2 of 2 is the strongest yet: the earlier cuts' files are rewritten on the session's scale\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_LT(strongest(lines(scratch.read("yagi-H.PLP"))), 100.0);
+    EXPECT_EQ(strongest(lines(scratch.read("yagi-V.PLP"))), 1000.0);
+    EXPECT_EQ(scratch.files(), (std::vector<std::string>{"Skellarith.config", "yagi-H.PLP", "yagi-V.PLP", "yagi-session.csv"}));
+}
+
+// Whatever ends the run during the second cut keeps the first in its file and the session file,
+// stops the rotator, and says which cuts were kept.
+struct Interruption {
+    const char* name;
+    std::vector<std::string> rotator;
+    std::string input;
+    std::string interruptat;
+    std::string errhas;
+};
+
+void PrintTo(const Interruption& i, std::ostream* os) { *os << i.name; }
+
+class SessionEnds : public ::testing::TestWithParam<Interruption> {};
+
+TEST_P(SessionEnds, DuringTheSecondCutTheFirstIsKept) {
+    const Interruption& c = GetParam();
+    Scratch scratch;
+    std::vector<std::string> rotator = {"--speed", "90", "--min-el", "-90"};
+    rotator.insert(rotator.end(), c.rotator.begin(), c.rotator.end());
+    const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0"},
+                                          .settings = plansettings({"TROT = 5"}, "ELEVATIONS = 0, 30\n"),
+                                          .input = c.input,
+                                          .interruptat = c.interruptat,
+                                          .interruptdelay = 1.0,
+                                          .rotator = rotator});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(c.errhas), std::string::npos) << r.err;
+    EXPECT_EQ(scratch.files(), (std::vector<std::string>{"Skellarith.config", "yagi-el0.PLP", "yagi-session.csv"}));
+    EXPECT_EQ(lines(scratch.read("yagi-el0.PLP")).size(), 305u);
+    std::vector<std::string> header;
+    EXPECT_EQ(sessionrows(scratch.read("yagi-session.csv"), header).size(), 290u);
+    if (c.rotator.empty()) {
+        EXPECT_TRUE(leftstopped(r));
+    }
+}
+
+const Interruption sessionends[] = {
+    {"InterruptKey", {}, "145\nyagi\n\nMy Yagi\n5\nh\n", "Running cut 2 of 2: elevation 30\n", ""},
+    // Cut 1: the approach and four legs; cut 2: the approach, then the connection drops.
+    {"RotatorLost", {"--drop-after", "6", "--drop-delay", "1"}, "145\nyagi\n\nMy Yagi\n5\nh\n", "",
+     "lost the connection to rotctld"},
+    {"InputEndsAtTheQuestions", {}, "145\nyagi\n\nMy Yagi\n", "",
+     "console input ended at the prompt \"How many elements? \"; cut 1 (elevation 0) is kept in yagi-el0.PLP and "
+     "yagi-session.csv"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Session, SessionEnds, ::testing::ValuesIn(sessionends),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A plan that cannot be measured on this rotator is refused before anything moves.
+TEST(Session, APlanTheRotatorCannotMeasureIsRefusedBeforeAnyMove) {
+    const struct {
+        const char* name;
+        std::vector<std::string> rotator;
+        std::string plan;
+        std::string err;
+    } cases[] = {
+        {"elevation outside the range", {"--max-el", "60"}, "ELEVATIONS = 0, 70\n",
+         "antscan: the elevation 70 of key ELEVATIONS in section [ROTATOR] is outside the rotator's elevation range of "
+         "0 to 60 degrees\n"},
+        {"azimuth only", {"--az-only"}, "ELEVATIONS = 0, 30\n",
+         "antscan: the rotator turns in azimuth only, so key ELEVATIONS in section [ROTATOR] cannot be used (its "
+         "elevation range is 0 to 0 degrees)\n"},
+        {"vertical on 0 to 90", {"--speed", "6"}, "VERTICAL = True\n",
+         "antscan: key VERTICAL in section [ROTATOR] needs an elevation range of 180 degrees, and the rotator's is 0 "
+         "to 90 degrees\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        const RunResult r = runscan(scratch, {.simargs = {"--model", "basic"},
+                                              .settings = plansettings({"TROT = 5"}, c.plan),
+                                              .input = "145\nyagi\n\n",
+                                              .rotator = c.rotator});
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.err, c.err);
+        for (const Received& command : r.rotatorcommands) EXPECT_NE(command.bytes.rfind("P ", 0), 0u) << command.bytes;
+        EXPECT_EQ(wiretext(r.wire), "");
+    }
+}
+
 }  // namespace
 }  // namespace antscan::e2e
