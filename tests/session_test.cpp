@@ -189,6 +189,19 @@ TEST(Session, BothPolarisationsOnOneScale) {
     EXPECT_TRUE(leftstopped(r));
 }
 
+// Whole turns, the second back the other way: each reading at the angle the antenna had.
+TEST(Session, WholeTurnsBothWays) {
+    Scratch scratch;
+    const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0"},
+                                          .settings = plansettings({"TROT = 5"}, "START = 40\nELEVATIONS = 0, 10\n"),
+                                          .input = "145\nyagi\n\nMy Yagi\n5\nh\n",
+                                          .rotator = {"--speed", "90"},
+                                          .rotatorstart = 40});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectalong(lines(scratch.read("yagi-el0.PLP")), 360, [](double a) { return beamlevel(a, 0); });
+    expectalong(lines(scratch.read("yagi-el10.PLP")), 360, [](double a) { return beamlevel(a, 10); });
+}
+
 // A later cut that is stronger puts the earlier cuts' files on its scale, and says so once.
 TEST(Session, AStrongerLaterCutRescalesTheEarlierOnes) {
     Scratch scratch;
