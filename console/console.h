@@ -32,6 +32,9 @@ void guardsocket(std::intptr_t socket, const char* bytes);
 
 // Makes the interrupt key end the program at once, removing the guarded file first.
 void installinterrupthandler();
+// The line (with its line end) that the interrupt key leaves on the error stream before the program
+// ends, saying what was kept (empty: none).
+void interruptnote(const std::string& line);
 // The temporary file that an interrupt must not leave behind (empty: none).
 void guardfile(const std::string& path);
 // Reads one raw line from the console into `line` (without its line end); false at end of input.

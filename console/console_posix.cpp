@@ -20,10 +20,17 @@ std::atomic<bool> haveguarded{false};
 std::atomic<int> guardedsocket{-1};
 const char* guardedbytes = nullptr;
 
+// The line the interrupt key leaves on the error stream, in a fixed buffer too.
+char note[1024];
+std::atomic<std::size_t> notelength{0};
+
 extern "C" void oninterrupt(int sig) {
     const int sock = guardedsocket.load();
     if (sock >= 0 && guardedbytes) ::send(sock, guardedbytes, std::strlen(guardedbytes), MSG_NOSIGNAL);
     if (haveguarded.load()) ::unlink(guarded);
+    if (const std::size_t n = notelength.load(); n > 0 && ::write(2, note, n) < 0) {
+        // Nothing more can be said.
+    }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -50,6 +57,13 @@ void guardsocket(std::intptr_t socket, const char* bytes) {
 bool consoleisterminal() {
     static const bool terminal = ::isatty(1) == 1;
     return terminal;
+}
+
+void interruptnote(const std::string& line) {
+    notelength.store(0);
+    if (line.size() >= sizeof note) return;
+    std::memcpy(note, line.data(), line.size());
+    notelength.store(line.size());
 }
 
 void guardfile(const std::string& path) {

@@ -17,11 +17,19 @@ std::atomic<bool> haveguarded{false};
 std::atomic<SOCKET> guardedsocket{INVALID_SOCKET};
 const char* guardedbytes = nullptr;
 
+// The line the interrupt key leaves on the error stream.
+char note[1024];
+std::atomic<std::size_t> notelength{0};
+
 BOOL WINAPI oninterrupt(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
         const SOCKET sock = guardedsocket.load();
         if (sock != INVALID_SOCKET && guardedbytes) send(sock, guardedbytes, static_cast<int>(std::strlen(guardedbytes)), 0);
         if (haveguarded.load()) DeleteFileW(guarded);
+        if (const std::size_t n = notelength.load(); n > 0) {
+            DWORD written = 0;
+            WriteFile(GetStdHandle(STD_ERROR_HANDLE), note, static_cast<DWORD>(n), &written, nullptr);
+        }
         ExitProcess(128 + 2);
     }
     return FALSE;
@@ -84,6 +92,13 @@ std::string windowserror(DWORD code) {
 }
 
 void installinterrupthandler() { SetConsoleCtrlHandler(oninterrupt, TRUE); }
+
+void interruptnote(const std::string& line) {
+    notelength.store(0);
+    if (line.size() >= sizeof note) return;
+    std::memcpy(note, line.data(), line.size());
+    notelength.store(line.size());
+}
 
 void guardfile(const std::string& path) {
     haveguarded.store(false);

@@ -187,12 +187,15 @@ void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const Ses
             s.writecut(m);
             s.done.push_back(std::move(m));
             s.writesession();
+            interruptnote("antscan: interrupted; " + kept(s) + "\n");
             if (unanswered) std::rethrow_exception(unanswered);
             showmsg({"Saved cut", number, "(" + cutlabel(cut) + ")", "to file", s.done.back().file.substr(settings.Path.size())});
         }
     } catch (const std::exception& e) {
+        interruptnote("");
         throw std::runtime_error(std::string(e.what()) + "; " + kept(s));
     }
+    interruptnote("");
 }
 
 }  // namespace antscan

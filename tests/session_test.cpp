@@ -255,7 +255,8 @@ TEST_P(SessionEnds, DuringTheSecondCutTheFirstIsKept) {
 }
 
 const Interruption sessionends[] = {
-    {"InterruptKey", {}, "145\nyagi\n\nMy Yagi\n5\nh\n", "Running cut 2 of 2: elevation 30\n", ""},
+    {"InterruptKey", {}, "145\nyagi\n\nMy Yagi\n5\nh\n", "Running cut 2 of 2: elevation 30\n",
+     "antscan: interrupted; cut 1 (elevation 0) is kept in yagi-el0.PLP and yagi-session.csv\n"},
     // Cut 1: the approach and four legs; cut 2: the approach, then the connection drops.
     {"RotatorLost", {"--drop-after", "6", "--drop-delay", "1"}, "145\nyagi\n\nMy Yagi\n5\nh\n", "",
      "lost the connection to rotctld"},
