@@ -92,7 +92,7 @@ TEST_P(ModelRuns, EveryReadingTheAnalyserSendsReachesThePlotFile) {
                   " in Skellarith.config: the plot file holds all " + k + "; set POINTS = " + k + " to match the analyser\n";
     EXPECT_EQ(r.out, banner + "Listening for TSA on port " + portof(r.out) + "\n" +
                          "Loaded settings from config file: 360 degrees scan in 1 seconds\n" + std::string(33, '-') +
-                         "\nEnter operating frequency in MHz? " + m.connect +
+                         "\nEnter operating frequency in MHz? " + systemtext(m.connect) +
                          "Enter filename to save? Ready: start rotator and press <ENTER> to commence scan Running scan\n"
                          "Read all " + k + " values\n" + advice +
                          "Name of antenna? How many elements? What polarisation (H or V)? Saved data to file yagi5.PLP\n");
