@@ -139,6 +139,13 @@ std::vector<double> capturetrace(Link& TSA, std::int64_t Npoints, std::chrono::s
     return valLin;
 }
 
+void showpointsadvice(std::int64_t count, std::int64_t Npoints, const std::string& settingsfile) {
+    if (count == Npoints) return;
+    const std::string n = std::to_string(count);
+    showmsg({"The analyser sent", n, "readings, but POINTS is", std::to_string(Npoints), "in", settingsfile + ":",
+             "the plot file holds all", n + ";", "set POINTS =", n, "to match the analyser"});
+}
+
 std::vector<double> normalisetrace(const std::vector<double>& valLin, std::int64_t Nlevel) {
     double Vmax;
     if (Nlevel == 99) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,10 @@ std::optional<double> readlevel(std::string_view line);
 // the prompt held no reading.
 std::vector<double> capturetrace(Link& TSA, std::int64_t Npoints,
                                  std::chrono::steady_clock::duration silence = capturesilence);
+
+// Says, when the analyser sent another number of readings than POINTS asks for, that the plot file
+// holds all it sent and what to set in the settings file.
+void showpointsadvice(std::int64_t count, std::int64_t Npoints, const std::string& settingsfile);
 
 // Scales the readings to full scale 1000: to the strongest reading when `Nlevel` is 99, else to the
 // level `Nlevel` dB. Throws when the scale cannot give finite values.

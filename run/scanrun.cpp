@@ -191,13 +191,7 @@ void run() {
 
     const bool toprompt = TSA.prompts;
     std::vector<double> valLin = capturetrace(TSA, settings.Npoints);
-    const auto count = static_cast<std::int64_t>(valLin.size());
-    if (toprompt && count != settings.Npoints) {
-        const std::string n = std::to_string(count);
-        showmsg({"The analyser sent", n, "readings, but POINTS is", std::to_string(settings.Npoints), "in",
-                 std::string(settingsfilename) + ":", "the plot file holds all", n + ";", "set POINTS =", n,
-                 "to match the analyser"});
-    }
+    if (toprompt) showpointsadvice(static_cast<std::int64_t>(valLin.size()), settings.Npoints, settingsfilename);
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
         valLin = placereadings(clockwise(plan, elevation), plan.whole, plan.plotoffset, r.angle, r.seconds, track,

@@ -153,7 +153,9 @@ void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const Ses
             rotatorstop(rot);
             sendcmd(TSA, "data 2");
             flush(TSA);
+            const bool toprompt = TSA.prompts;
             const std::vector<double> valLin = capturetrace(TSA, settings.Npoints);
+            if (toprompt && k == 0) showpointsadvice(static_cast<std::int64_t>(valLin.size()), settings.Npoints, settingsfilename);
             const bool whole = cut.kind == CutKind::azimuth && start.turn.whole;
             const Placement placed =
                 placereadings(turn.sweep, whole, cut.kind == CutKind::azimuth ? start.turn.plotoffset : 0,
