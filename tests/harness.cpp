@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -606,6 +607,21 @@ std::string portof(const std::string& out) {
     const std::size_t at = out.find(mark);
     if (at == std::string::npos) return "?";
     return out.substr(at + mark.size(), out.find('\n', at) - at - mark.size());
+}
+
+double simulatedbeam(double adeg, double edeg) {
+    const double pi = std::acos(-1.0);
+    const double a = adeg * pi / 180, e = edeg * pi / 180;
+    const double x = std::cos(e) * std::cos(a), z = -std::sin(e) * std::cos(a);
+    const double theta = std::acos(std::max(-1.0, std::min(1.0, x)));
+    const int n = 6;
+    const double kd = 2 * pi * 0.3;
+    const double psi = kd * (std::cos(theta) - 1) - pi / n / 2;
+    const double af = std::abs(std::sin(n * psi / 2) / (n * std::sin(psi / 2)));
+    const double peak = std::abs(std::sin(n * (-pi / n / 2) / 2) / (n * std::sin(-pi / n / 2 / 2)));
+    const double v = af / peak * (0.6 + 0.4 * std::cos(theta)) * (1 - 0.3 * z);
+    const double db = 20 * std::log10(v + 1e-5) - 70.0;
+    return std::round(std::max(db, -100.0) * 4) / 4;
 }
 
 std::string wiretext(const std::vector<Received>& wire) {

@@ -127,6 +127,12 @@ std::vector<std::string> lines(const std::string& file);
 // The port named in the console output's "Listening for TSA on port" line.
 std::string portof(const std::string& out);
 
+// The simulator's antenna without noise, as its real-console models send it with a rotator: the
+// array's pattern about the boresight, stronger below it than above, 70 dB down at its peak over a
+// floor at -100 dB, in steps of 0.25 dB. Azimuth a (from the scan's start) and elevation e put the
+// source at (cos e cos a, sin a, -sin e cos a) in the antenna's frame.
+double simulatedbeam(double azimuth, double elevation);
+
 // The byte text of the commands received, one per line, for readable comparisons.
 std::string wiretext(const std::vector<Received>& wire);
 

@@ -15,25 +15,10 @@
 namespace antscan::e2e {
 namespace {
 
-// The simulated antenna, as the simulator's real-console models send it without noise: a
-// six-element end-fire array 70 dB down at its peak, over a noise floor at -100 dB, in steps of
-// 0.25 dB.
-double simulatedlevel(double degrees) {
-    const double pi = std::acos(-1.0);
-    const double theta = degrees * pi / 180;
-    const int n = 6;
-    const double kd = 2 * pi * 0.3;
-    const double psi = kd * (std::cos(theta) - 1) - pi / n / 2;
-    const double af = std::abs(std::sin(n * psi / 2) / (n * std::sin(psi / 2)));
-    const double peak = std::abs(std::sin(n * (-pi / n / 2) / 2) / (n * std::sin(-pi / n / 2 / 2)));
-    const double db = 20 * std::log10(af / peak * (0.6 + 0.4 * std::cos(theta)) + 1e-5) - 70.0;
-    return std::round(std::max(db, -100.0) * 4) / 4;
-}
-
 // Every reading of the plot file (scaled with NORM -70, so that its level can be read back) lies
 // within what the antenna shows one reading either side of its place: one step of the plot, or
 // the angle between two readings as they were taken when the antenna turned faster than that.
-void expectpattern(const std::vector<std::string>& file, double scanangle, double spacing = 0) {
+void expectpattern(const std::vector<std::string>& file, double scanangle, double spacing = 0, double elevation = 0) {
     ASSERT_GT(file.size(), 16u);
     const std::size_t n = file.size() - 15;
     const double step = std::max(spacing, scanangle / static_cast<double>(n - 1));
@@ -43,7 +28,7 @@ void expectpattern(const std::vector<std::string>& file, double scanangle, doubl
         const double level = -70 + 20 * std::log10(std::strtod(file[j + 1].c_str(), nullptr) / 1000);
         double lo = 1e9, hi = -1e9;
         for (int k = -20; k <= 20; ++k) {
-            const double e = simulatedlevel(theta + step * k / 20.0);
+            const double e = simulatedbeam(theta + step * k / 20.0, elevation);
             lo = std::min(lo, e);
             hi = std::max(hi, e);
         }
@@ -113,7 +98,12 @@ TEST_P(RotatorRuns, EveryReadingLandsAtTheAngleTheAntennaHad) {
     for (const std::string& s : c.tsa) {
         if (s.rfind("TROT", 0) == 0) seconds = std::atof(s.c_str() + s.find('=') + 1);
     }
-    expectpattern(file, angle, c.fastest * seconds / 289);
+    // A tilted antenna's cut lies off the horizon, where the beam is another.
+    double tilt = 0;
+    for (std::size_t i = 0; i + 1 < c.rotator.size(); ++i) {
+        if (c.rotator[i] == "--elevation") tilt = std::atof(c.rotator[i + 1].c_str());
+    }
+    expectpattern(file, angle, c.fastest * seconds / 289, tilt);
     // The rotator is stopped when the scan ends.
     EXPECT_TRUE(leftstopped(r));
     // Every move keeps the elevation the antenna stood at.

@@ -14,26 +14,6 @@
 namespace antscan::e2e {
 namespace {
 
-const double pi = std::acos(-1.0);
-
-// The simulator's beam without noise, as its real-console models send it: the array's pattern about
-// the boresight, stronger below it than above, 70 dB down at its peak over a floor at -100 dB, in
-// steps of 0.25 dB. Azimuth a and elevation e put the source at (cos e cos a, sin a, -sin e cos a)
-// in the antenna's frame.
-double beamlevel(double adeg, double edeg) {
-    const double a = adeg * pi / 180, e = edeg * pi / 180;
-    const double x = std::cos(e) * std::cos(a), z = -std::sin(e) * std::cos(a);
-    const double theta = std::acos(std::max(-1.0, std::min(1.0, x)));
-    const int n = 6;
-    const double kd = 2 * pi * 0.3;
-    const double psi = kd * (std::cos(theta) - 1) - pi / n / 2;
-    const double af = std::abs(std::sin(n * psi / 2) / (n * std::sin(psi / 2)));
-    const double peak = std::abs(std::sin(n * (-pi / n / 2) / 2) / (n * std::sin(-pi / n / 2 / 2)));
-    const double v = af / peak * (0.6 + 0.4 * std::cos(theta)) * (1 - 0.3 * z);
-    const double db = 20 * std::log10(v + 1e-5) - 70.0;
-    return std::round(std::max(db, -100.0) * 4) / 4;
-}
-
 // Every reading of a plot file (NORM -70, so its level reads back) lies within what the beam
 // shows one step either side of its place along the cut.
 template <typename Direction>
@@ -97,9 +77,9 @@ TEST(Session, TwoElevationsAndTheVerticalCutWithRotctld) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(scratch.files(), (std::vector<std::string>{"Skellarith.config", "yagi-el0.PLP", "yagi-el30.PLP",
                                                          "yagi-session.csv", "yagi-vertical.PLP"}));
-    expectalong(lines(scratch.read("yagi-el0.PLP")), 180, [](double a) { return beamlevel(a, 0); });
-    expectalong(lines(scratch.read("yagi-el30.PLP")), 180, [](double a) { return beamlevel(a, 30); });
-    expectalong(lines(scratch.read("yagi-vertical.PLP")), 180, [](double t) { return beamlevel(0, -90 + t); });
+    expectalong(lines(scratch.read("yagi-el0.PLP")), 180, [](double a) { return simulatedbeam(a, 0); });
+    expectalong(lines(scratch.read("yagi-el30.PLP")), 180, [](double a) { return simulatedbeam(a, 30); });
+    expectalong(lines(scratch.read("yagi-vertical.PLP")), 180, [](double t) { return simulatedbeam(0, -90 + t); });
     const std::vector<std::string> vertical = lines(scratch.read("yagi-vertical.PLP"));
     EXPECT_EQ(vertical[293], "180");
     EXPECT_EQ(vertical[304], "\"180 plot\"");
@@ -198,8 +178,8 @@ TEST(Session, WholeTurnsBothWays) {
                                           .rotator = {"--speed", "90"},
                                           .rotatorstart = 40});
     ASSERT_EQ(r.status, 0) << r.err;
-    expectalong(lines(scratch.read("yagi-el0.PLP")), 360, [](double a) { return beamlevel(a, 0); });
-    expectalong(lines(scratch.read("yagi-el10.PLP")), 360, [](double a) { return beamlevel(a, 10); });
+    expectalong(lines(scratch.read("yagi-el0.PLP")), 360, [](double a) { return simulatedbeam(a, 0); });
+    expectalong(lines(scratch.read("yagi-el10.PLP")), 360, [](double a) { return simulatedbeam(a, 10); });
 }
 
 // A later cut that is stronger puts the earlier cuts' files on its scale, and says so once.
