@@ -14,6 +14,8 @@
 #include "analyser/readreal.h"
 #include "antscan_version.h"
 #include "plpview/compare.h"
+#include "plpview/modelcut.h"
+#include "plpview/necmodel.h"
 #include "plpview/pattern.h"
 #include "plpview/plpfile.h"
 #include "plpview/svg.h"
@@ -30,8 +32,26 @@ void save(const std::filesystem::path& path, const std::string& bytes) {
 int usage() {
     std::fprintf(stderr,
                  "usage: plpview [--csv] [--common] [--reference-gain DBI] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
+                 "       plpview --model MODEL [--model-front PHI] [-o OUTPUT] FILE.PLP\n"
                  "       plpview --version\n");
     return 2;
+}
+
+// One measured cut beside its NEC model: the picture with the model dashed, and the figures of both.
+int withmodel(const std::string& file, const std::string& modelfile, double front, const std::string& output) {
+    const plpview::PlotFile plot = plpview::readplotfile(file);
+    const plpview::Figures figures = plpview::analyse(plot.readings, plot.scan);
+    const plpview::Model model = plpview::readmodel(modelfile);
+    const plpview::ModelCut cut = plpview::modelcut(model, plot, front);
+    const std::vector<std::string> lines = plpview::modeltext(model, cut);
+    std::filesystem::path out = output.empty() ? std::filesystem::path(file) : std::filesystem::path(output);
+    if (output.empty()) out.replace_extension(".svg");
+    save(out, plpview::drawsvg(plot, figures, &cut.db, lines));
+    std::printf("%s\n%s\n%s\n%s\n", plpview::bearingtext(figures).c_str(), plpview::beamwidthtext(figures).c_str(),
+                plpview::fronttobacktext(figures).c_str(), plpview::sidelobetext(figures).c_str());
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    std::printf("Wrote %s\n", out.string().c_str());
+    return 0;
 }
 
 // One file: its picture (or CSV) beside it and its figures, as always. Several: one picture (or
@@ -81,7 +101,8 @@ int main(int argc, char** argv) {
     }
     bool csv = false, common = false;
     std::optional<double> referencegain;
-    std::string output;
+    std::string output, model;
+    double front = 0;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -97,6 +118,15 @@ int main(int argc, char** argv) {
             }
         } else if (a == "-o" && i + 1 < argc) {
             output = argv[++i];
+        } else if (a == "--model" && i + 1 < argc) {
+            model = argv[++i];
+        } else if (a == "--model-front" && i + 1 < argc) {
+            const std::optional<double> phi = antscan::readreal(argv[++i]);
+            if (!phi || !std::isfinite(*phi)) {
+                std::fprintf(stderr, "plpview: the model's front \"%s\" is not an angle in degrees\n", argv[i]);
+                return 2;
+            }
+            front = *phi;
         } else if (!a.empty() && a[0] != '-') {
             files.push_back(a);
         } else {
@@ -105,6 +135,10 @@ int main(int argc, char** argv) {
     }
     if (files.empty()) return usage();
     try {
+        if (!model.empty()) {
+            if (files.size() != 1 || csv || common || referencegain) return usage();
+            return withmodel(files.front(), model, front, output);
+        }
         return run(files, csv, common, referencegain, output);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plpview: %s\n", e.what());

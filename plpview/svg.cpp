@@ -65,13 +65,15 @@ std::string sidelobetext(const Figures& f) {
     return f.sidelobe ? "Strongest side lobe " + number(*f.sidelobe) + " dB" : "No side lobe";
 }
 
-std::string drawsvg(const PlotFile& plot, const Figures& figures) {
+std::string drawsvg(const PlotFile& plot, const Figures& figures, const std::vector<double>* modeldb,
+                    const std::vector<std::string>& modellines) {
     const std::vector<double> db = todb(plot.readings);
+    const std::string height = std::to_string(860 + 20 * modellines.size());
     std::string svg =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"860\" viewBox=\"0 0 720 860\" "
-        "font-family=\"sans-serif\" font-size=\"13\">\n"
-        "<rect width=\"720\" height=\"860\" fill=\"white\"/>\n";
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"" + height + "\" viewBox=\"0 0 720 " +
+        height + "\" font-family=\"sans-serif\" font-size=\"13\">\n<rect width=\"720\" height=\"" + height +
+        "\" fill=\"white\"/>\n";
 
     // Rings in dB below the strongest reading, and the floor.
     svg += "<g id=\"rings\" fill=\"none\" stroke=\"#999\" stroke-width=\"1\">\n";
@@ -108,6 +110,17 @@ std::string drawsvg(const PlotFile& plot, const Figures& figures) {
     }
     if (plot.scan >= 360) path += " Z";
     svg += "<path id=\"trace\" d=\"" + path + "\" fill=\"none\" stroke=\"#c00\" stroke-width=\"2\"/>\n";
+    if (modeldb && modeldb->size() == n) {
+        std::string model;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double a = angleof(i, n, plot.scan);
+            const double r = rof((*modeldb)[i]);
+            model += (i == 0 ? "M" : " L") + number(xof(r, a), 2) + "," + number(yof(r, a), 2);
+        }
+        if (plot.scan >= 360) model += " Z";
+        svg += "<path id=\"model\" d=\"" + model +
+               "\" fill=\"none\" stroke=\"#333\" stroke-width=\"1.5\" stroke-dasharray=\"7 4\"/>\n";
+    }
 
     // The bearing of the strongest reading.
     svg += "<line id=\"bearing\" x1=\"" + number(cx) + "\" y1=\"" + number(cy) + "\" x2=\"" +
@@ -124,7 +137,10 @@ std::string drawsvg(const PlotFile& plot, const Figures& figures) {
     svg += text(20, 760, beamwidthtext(figures));
     svg += text(20, 780, fronttobacktext(figures));
     svg += text(20, 800, sidelobetext(figures));
-    svg += text(20, 830, std::to_string(n) + " readings over " + number(plot.scan, 0) + " degrees; rings in dB below the strongest",
+    for (std::size_t i = 0; i < modellines.size(); ++i) {
+        svg += text(20, 820 + 20 * static_cast<double>(i), modellines[i], " fill=\"#333\"");
+    }
+    svg += text(20, 830 + 20 * static_cast<double>(modellines.size()), std::to_string(n) + " readings over " + number(plot.scan, 0) + " degrees; rings in dB below the strongest",
                 " fill=\"#666\" font-size=\"11\"");
     svg += "</g>\n</svg>\n";
     return svg;

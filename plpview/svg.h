@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "plpview/pattern.h"
 #include "plpview/plpfile.h"
@@ -11,7 +12,10 @@ namespace plpview {
 // Lowest level drawn, in dB below the strongest reading; weaker readings stay on this floor.
 inline constexpr double floordb = -40;
 
-std::string drawsvg(const PlotFile& plot, const Figures& figures);
+// With a model, its cut is drawn dashed beside the measurement, against its own strongest value,
+// and `modellines` (its figures, peak gain and the difference) stand under the figures.
+std::string drawsvg(const PlotFile& plot, const Figures& figures, const std::vector<double>* modeldb = nullptr,
+                    const std::vector<std::string>& modellines = {});
 
 // "angle_deg,level_db" and one row per reading.
 std::string tocsv(const PlotFile& plot);

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 fuzzseconds="${FUZZ_SECONDS:-60}"
 bash scripts/deps.sh build-essential cmake libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64 \
-  clang libclang-rt-14-dev libhamlib-utils bsdutils dpkg-dev file man-db
+  clang libclang-rt-14-dev libhamlib-utils nec2c bsdutils dpkg-dev file man-db
 
 bash scripts/build-windows.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANTSCAN_WINE_EXE="$root/build-win/antscan.exe" >/dev/null

@@ -1,0 +1,36 @@
+// A measured cut beside its NEC model: the model read along the cut, its figures, and how far the
+// measurement lies from it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plpview/necmodel.h"
+#include "plpview/pattern.h"
+#include "plpview/plpfile.h"
+
+namespace plpview {
+
+struct ModelCut {
+    std::vector<double> db;     // the model at the plot's angles, dB below its strongest along the cut
+    Figures figures;            // the model's own figures along the cut
+    Component component = Component::total;
+    double peakdbi = 0;         // the component's strongest gain anywhere in the model
+    double rms = 0, largest = 0;  // measured less model in dB, where the model is within 20 dB of its peak
+    std::size_t compared = 0;   // how many angles that was
+};
+
+// The component a cut of this polarisation ("Horizontal", "Vertical") is compared with: HORIZ, VERTC,
+// or TOTAL where the polarisation is not known or the table gives major and minor axes.
+Component componentfor(const Model& model, const std::string& polarisation);
+std::string componentname(const Model& model, Component c);
+
+// An azimuth cut at elevation 0 reads the model at θ = 90°, φ = `front` + the plot's angle. Throws
+// naming the direction when the model does not cover the cut.
+ModelCut modelcut(const Model& model, const PlotFile& plot, double front);
+
+// The console's lines for the model beside a measurement.
+std::vector<std::string> modeltext(const Model& model, const ModelCut& cut);
+
+}  // namespace plpview
