@@ -15,6 +15,7 @@
 #include "antscan_version.h"
 #include "plpview/compare.h"
 #include "plpview/modelcut.h"
+#include "plpview/msi.h"
 #include "plpview/necmodel.h"
 #include "plpview/pattern.h"
 #include "plpview/plpfile.h"
@@ -33,8 +34,20 @@ int usage() {
     std::fprintf(stderr,
                  "usage: plpview [--csv] [--common] [--reference-gain DBI] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
                  "       plpview --model MODEL [--model-front PHI] [-o OUTPUT] FILE.PLP\n"
+                 "       plpview --msi OUT.msi [--gain DBI] [--frequency MHZ] H.PLP V.PLP\n"
                  "       plpview --version\n");
     return 2;
+}
+
+// A Planet file from a horizontal and a vertical cut.
+int writemsi(const std::string& out, const std::string& hfile, const std::string& vfile, std::optional<double> gain,
+             std::optional<double> mhz) {
+    plpview::MsiSource source{plpview::readplotfile(hfile), plpview::readplotfile(vfile), hfile, vfile, mhz, gain};
+    const plpview::Msi msi = plpview::makemsi(source);
+    save(out, msi.text);
+    for (const std::string& note : msi.notes) std::printf("%s\n", note.c_str());
+    std::printf("Wrote %s\n", out.c_str());
+    return 0;
 }
 
 // One measured cut beside its NEC model: the picture with the model dashed, and the figures of both.
@@ -101,8 +114,9 @@ int main(int argc, char** argv) {
     }
     bool csv = false, common = false;
     std::optional<double> referencegain;
-    std::string output, model;
+    std::string output, model, msi;
     double front = 0;
+    std::optional<double> gain, mhz;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -118,6 +132,15 @@ int main(int argc, char** argv) {
             }
         } else if (a == "-o" && i + 1 < argc) {
             output = argv[++i];
+        } else if (a == "--msi" && i + 1 < argc) {
+            msi = argv[++i];
+        } else if ((a == "--gain" || a == "--frequency") && i + 1 < argc) {
+            const std::optional<double> x = antscan::readreal(argv[++i]);
+            if (!x || !std::isfinite(*x) || (a == "--frequency" && !(*x > 0))) {
+                std::fprintf(stderr, "plpview: the %s \"%s\" is not a number\n", a.c_str() + 2, argv[i]);
+                return 2;
+            }
+            (a == "--gain" ? gain : mhz) = *x;
         } else if (a == "--model" && i + 1 < argc) {
             model = argv[++i];
         } else if (a == "--model-front" && i + 1 < argc) {
@@ -135,6 +158,10 @@ int main(int argc, char** argv) {
     }
     if (files.empty()) return usage();
     try {
+        if (!msi.empty()) {
+            if (files.size() != 2 || !model.empty() || csv || common || referencegain) return usage();
+            return writemsi(msi, files[0], files[1], gain, mhz);
+        }
         if (!model.empty()) {
             if (files.size() != 1 || csv || common || referencegain) return usage();
             return withmodel(files.front(), model, front, output);
