@@ -16,6 +16,8 @@
 #include "plpview/compare.h"
 #include "plpview/modelcut.h"
 #include "plpview/msi.h"
+#include "plpview/sessionread.h"
+#include "plpview/sessionview.h"
 #include "plpview/necmodel.h"
 #include "plpview/pattern.h"
 #include "plpview/plpfile.h"
@@ -35,8 +37,30 @@ int usage() {
                  "usage: plpview [--csv] [--common] [--reference-gain DBI] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
                  "       plpview --model MODEL [--model-front PHI] [-o OUTPUT] FILE.PLP\n"
                  "       plpview --msi OUT.msi [--gain DBI] [--frequency MHZ] H.PLP V.PLP\n"
+                 "       plpview [--csv] [--mirror] [-o OUTPUT] SESSION.csv\n"
                  "       plpview --version\n");
     return 2;
+}
+
+// A whole session: every cut on one diagram, their figures, a heat map and the directivity.
+int viewsession(const std::string& file, bool csv, bool mirror, const std::string& output) {
+    const plpview::Session session = plpview::readsession(file);
+    const plpview::SessionView view = plpview::viewsession(session, mirror);
+    std::filesystem::path out = output.empty() ? std::filesystem::path(file) : std::filesystem::path(output);
+    if (output.empty()) out.replace_extension(csv ? "-levels.csv" : ".svg");
+    save(out, csv ? plpview::sessioncsv(session) : plpview::drawsession(view));
+    for (const std::string& line : plpview::sessionlines(view)) std::printf("%s\n", line.c_str());
+    std::printf("Wrote %s\n", out.string().c_str());
+    return 0;
+}
+
+// Whether the file is a session file, by its content.
+bool issession(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(8192, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return plpview::lookslikesession(head);
 }
 
 // A Planet file from a horizontal and a vertical cut.
@@ -112,7 +136,7 @@ int main(int argc, char** argv) {
         std::printf("plpview %s\n", ANTSCAN_VERSION);
         return 0;
     }
-    bool csv = false, common = false;
+    bool csv = false, common = false, mirror = false;
     std::optional<double> referencegain;
     std::string output, model, msi;
     double front = 0;
@@ -124,6 +148,8 @@ int main(int argc, char** argv) {
             csv = true;
         } else if (a == "--common") {
             common = true;
+        } else if (a == "--mirror") {
+            mirror = true;
         } else if (a == "--reference-gain" && i + 1 < argc) {
             referencegain = antscan::readreal(argv[++i]);
             if (!referencegain || !std::isfinite(*referencegain)) {
@@ -161,6 +187,9 @@ int main(int argc, char** argv) {
         if (!msi.empty()) {
             if (files.size() != 2 || !model.empty() || csv || common || referencegain) return usage();
             return writemsi(msi, files[0], files[1], gain, mhz);
+        }
+        if (files.size() == 1 && model.empty() && !common && !referencegain && issession(files.front())) {
+            return viewsession(files.front(), csv, mirror, output);
         }
         if (!model.empty()) {
             if (files.size() != 1 || csv || common || referencegain) return usage();

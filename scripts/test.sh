@@ -61,7 +61,7 @@ bash scripts/release.sh
 bash tests/packages.sh build dist
 
 # A crash, a sanitizer report or a leak ends a fuzz run with a non-zero status.
-for target in settings readreal capture necmodel plpfile; do
+for target in settings readreal capture necmodel plpfile session; do
   work="build-fuzz/corpus-$target"
   mkdir -p "$work"
   echo "Fuzzing $target for ${fuzzseconds} s"

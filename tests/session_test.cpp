@@ -180,6 +180,16 @@ TEST(Session, WholeTurnsBothWays) {
     ASSERT_EQ(r.status, 0) << r.err;
     expectalong(lines(scratch.read("yagi-el0.PLP")), 360, [](double a) { return simulatedbeam(a, 0); });
     expectalong(lines(scratch.read("yagi-el10.PLP")), 360, [](double a) { return simulatedbeam(a, 10); });
+    // The session at a glance: every cut on one diagram, their figures, the heat map.
+    const RunResult v = runplpview(scratch, {"yagi-session.csv"});
+    ASSERT_EQ(v.status, 0) << v.err;
+    EXPECT_NE(v.out.find("Cut 1 (azimuth, elevation 0): Strongest reading at 0.0 degrees"), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find("Cut 2 (azimuth, elevation 10): "), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find("No directivity: the whole turns' elevations span 10.0 degrees"), std::string::npos) << v.out;
+    const std::string svg = scratch.read("yagi-session.svg");
+    EXPECT_EQ(std::count(svg.begin(), svg.end(), '\n') > 10, true);
+    EXPECT_NE(svg.find("<g id=\"heatmap\">"), std::string::npos);
+    EXPECT_NE(svg.find("Cut 2: azimuth, elevation 10"), std::string::npos);
 }
 
 // A later cut that is stronger puts the earlier cuts' files on its scale, and says so once.

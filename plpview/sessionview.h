@@ -1,0 +1,40 @@
+// A whole session at a glance: every cut on one polar diagram on the session's common scale, each
+// cut's figures, a heat map of level over azimuth and elevation, and the directivity where the cuts
+// cover the sphere.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plpview/pattern.h"
+#include "plpview/sessionread.h"
+
+namespace plpview {
+
+struct SessionView {
+    const Session* session = nullptr;
+    std::vector<Figures> figures;          // one per cut
+    std::optional<double> directivity;     // dBi
+    std::string directivitynote;           // how it was found, or why it could not be
+};
+
+// The directivity in dBi of the whole turns (azimuth cuts of 360 degrees) of the first
+// polarisation, when their elevations span 180 degrees (90 with `mirror`, for an antenna symmetric
+// up and down). The cut at elevation e reads the direction (cos e cos a, sin a, -sin e cos a): the
+// cuts are circles of longitude e about the antenna's y' axis, a their latitude, so the sphere's
+// element is |cos a| da de and the cut at e + 180 is the cut at e read at 180 - a. Power (the
+// values squared) is interpolated linearly between the cuts and integrated on a 1-degree grid.
+std::optional<double> sessiondirectivity(const Session& session, bool mirror, std::string& note);
+
+SessionView viewsession(const Session& session, bool mirror);
+
+std::string drawsession(const SessionView& view);
+
+// One row per angle of the first cut; a column per cut, in dB against the session's strongest
+// value, the other cuts interpolated at those angles (empty past a cut's end).
+std::string sessioncsv(const Session& session);
+
+std::vector<std::string> sessionlines(const SessionView& view);
+
+}  // namespace plpview
