@@ -37,15 +37,18 @@ int usage() {
                  "usage: plpview [--csv] [--common] [--reference-gain DBI] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
                  "       plpview --model MODEL [--model-front PHI] [-o OUTPUT] FILE.PLP\n"
                  "       plpview --msi OUT.msi [--gain DBI] [--frequency MHZ] H.PLP V.PLP\n"
-                 "       plpview [--csv] [--mirror] [-o OUTPUT] SESSION.csv\n"
+                 "       plpview [--csv] [--mirror] [--model MODEL [--model-front PHI]] [-o OUTPUT] SESSION.csv\n"
                  "       plpview --version\n");
     return 2;
 }
 
 // A whole session: every cut on one diagram, their figures, a heat map and the directivity.
-int viewsession(const std::string& file, bool csv, bool mirror, const std::string& output) {
+int viewsession(const std::string& file, bool csv, bool mirror, const std::string& output, const std::string& modelfile,
+                double front) {
     const plpview::Session session = plpview::readsession(file);
-    const plpview::SessionView view = plpview::viewsession(session, mirror);
+    std::optional<plpview::Model> model;
+    if (!modelfile.empty()) model = plpview::readmodel(modelfile, session.mhz());
+    const plpview::SessionView view = plpview::viewsession(session, mirror, model ? &*model : nullptr, front);
     std::filesystem::path out = output.empty() ? std::filesystem::path(file) : std::filesystem::path(output);
     if (output.empty()) out.replace_extension(csv ? "-levels.csv" : ".svg");
     save(out, csv ? plpview::sessioncsv(session) : plpview::drawsession(view));
@@ -188,8 +191,8 @@ int main(int argc, char** argv) {
             if (files.size() != 2 || !model.empty() || csv || common || referencegain) return usage();
             return writemsi(msi, files[0], files[1], gain, mhz);
         }
-        if (files.size() == 1 && model.empty() && !common && !referencegain && issession(files.front())) {
-            return viewsession(files.front(), csv, mirror, output);
+        if (files.size() == 1 && !common && !referencegain && issession(files.front())) {
+            return viewsession(files.front(), csv, mirror, output, model, front);
         }
         if (!model.empty()) {
             if (files.size() != 1 || csv || common || referencegain) return usage();

@@ -21,17 +21,28 @@ std::string componentname(const Model& model, Component c) {
     return c == Component::vertical ? "VERTC" : "HORIZ";
 }
 
-ModelCut modelcut(const Model& model, const PlotFile& plot, double front) {
+Direction modeldirection(double azimuth, double elevation, double front) {
+    const double pi = std::acos(-1.0);
+    const double a = azimuth * pi / 180, e = elevation * pi / 180;
+    const double x = std::cos(e) * std::cos(a), y = std::sin(a), z = -std::sin(e) * std::cos(a);
+    const double theta = std::acos(std::clamp(z, -1.0, 1.0)) * 180 / pi;
+    // Straight up or down the model's φ does not matter; elsewhere it is the bearing in x, y.
+    const double phi = std::abs(x) < 1e-12 && std::abs(y) < 1e-12 ? 0 : std::atan2(y, x) * 180 / pi;
+    return {theta, phi + front};
+}
+
+ModelCut modelalong(const Model& model, Component component, const std::vector<Direction>& directions,
+                    const std::vector<double>& values, double scan) {
     ModelCut cut;
-    cut.component = componentfor(model, plot.polarisation);
-    cut.peakdbi = modelpeak(model, cut.component);
-    const std::size_t n = plot.readings.size();
+    cut.component = component;
+    cut.peakdbi = modelpeak(model, component);
+    const std::size_t n = directions.size();
     std::vector<double> gain(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double phi = front + angleof(i, n, plot.scan);
-        const std::optional<double> g = modelgain(model, cut.component, 90, phi);
+        const std::optional<double> g = modelgain(model, component, directions[i].theta, directions[i].phi);
         if (!g) {
-            throw std::runtime_error("the model does not cover the cut at theta 90, phi " + number(phi, 2) +
+            throw std::runtime_error("the model does not cover the cut at theta " + number(directions[i].theta, 2) +
+                                     ", phi " + number(directions[i].phi, 2) +
                                      " degrees (its pattern table needs that direction)");
         }
         gain[i] = *g;
@@ -42,10 +53,10 @@ ModelCut modelcut(const Model& model, const PlotFile& plot, double front) {
         cut.db.push_back(gain[i] - top);
         linear[i] = std::pow(10.0, cut.db[i] / 20);
     }
-    cut.figures = analyse(linear, plot.scan);
-    const std::vector<double> measured = todb(plot.readings);
+    cut.figures = analyse(linear, scan);
+    const std::vector<double> measured = todb(values);
     double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n && i < measured.size(); ++i) {
         if (cut.db[i] < -20 || std::isinf(measured[i])) continue;
         const double d = measured[i] - cut.db[i];
         sum += d * d;
@@ -54,6 +65,13 @@ ModelCut modelcut(const Model& model, const PlotFile& plot, double front) {
     }
     cut.rms = cut.compared ? std::sqrt(sum / static_cast<double>(cut.compared)) : 0;
     return cut;
+}
+
+ModelCut modelcut(const Model& model, const PlotFile& plot, double front) {
+    const std::size_t n = plot.readings.size();
+    std::vector<Direction> directions;
+    for (std::size_t i = 0; i < n; ++i) directions.push_back(modeldirection(angleof(i, n, plot.scan), 0, front));
+    return modelalong(model, componentfor(model, plot.polarisation), directions, plot.readings, plot.scan);
 }
 
 std::vector<std::string> modeltext(const Model& model, const ModelCut& cut) {

@@ -30,6 +30,18 @@ std::string componentname(const Model& model, Component c);
 // naming the direction when the model does not cover the cut.
 ModelCut modelcut(const Model& model, const PlotFile& plot, double front);
 
+// Where a cut reads the model: the rotator's azimuth a (from START) and elevation e put the source
+// at (cos e cos a, sin a, -sin e cos a) in the antenna's frame; θ from its z axis, φ counter-clockwise
+// from its x axis, plus `front`.
+struct Direction {
+    double theta, phi;
+};
+Direction modeldirection(double azimuth, double elevation, double front);
+
+// The model along any cut: `directions[i]` is where the measured value `values[i]` (linear) lies.
+ModelCut modelalong(const Model& model, Component component, const std::vector<Direction>& directions,
+                    const std::vector<double>& values, double scan);
+
 // The console's lines for the model beside a measurement.
 std::vector<std::string> modeltext(const Model& model, const ModelCut& cut);
 

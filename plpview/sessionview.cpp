@@ -101,11 +101,36 @@ std::optional<double> sessiondirectivity(const Session& session, bool mirror, st
     return 10 * std::log10(4 * pi * peak / integral);
 }
 
-SessionView viewsession(const Session& session, bool mirror) {
+SessionView viewsession(const Session& session, bool mirror, const Model* model, double front) {
     SessionView view;
     view.session = &session;
     for (const SessionCut& c : session.cuts) view.figures.push_back(analyse(c.value, c.scan() >= 359.9 ? 360 : 180));
     view.directivity = sessiondirectivity(session, mirror, view.directivitynote);
+    if (!model) return view;
+    view.model = model;
+    if (const std::optional<double> mhz = session.mhz(); mhz && model->mhz && std::abs(*model->mhz - *mhz) > 1e-3 * *mhz) {
+        view.warnings.push_back("The model is at " + number(*model->mhz, 3) + " MHz, the measurement at " + number(*mhz, 3) + " MHz");
+    }
+    // START, where the azimuth cuts' angle 0 lies: a vertical cut stands there.
+    double start = 0;
+    for (const SessionCut& c : session.cuts) {
+        if (c.kind == "azimuth") {
+            start = c.azimuth.front() - c.angle.front();
+            break;
+        }
+    }
+    for (const SessionCut& c : session.cuts) {
+        std::vector<Direction> directions;
+        for (std::size_t i = 0; i < c.value.size(); ++i) {
+            const double a = c.kind == "azimuth" ? c.angle[i] : std::remainder(c.azimuth[i] - start, 360.0);
+            directions.push_back(modeldirection(a, c.elevation[i], front));
+        }
+        const Component component = model->majorminor  ? Component::total
+                                    : c.polarisation == "H" ? Component::horizontal
+                                    : c.polarisation == "V" ? Component::vertical
+                                                            : Component::total;
+        view.models.push_back(modelalong(*model, component, directions, c.value, c.scan() >= 359.9 ? 360 : 180));
+    }
     return view;
 }
 
@@ -117,8 +142,16 @@ std::vector<std::string> sessionlines(const SessionView& view) {
                       "): " + bearingtext(f) + "; " + beamwidthtext(f) + "; " + fronttobacktext(f) + "; " +
                       sidelobetext(f));
     }
+    for (std::size_t i = 0; i < view.models.size(); ++i) {
+        const ModelCut& m = view.models[i];
+        out.push_back("Cut " + std::to_string(view.session->cuts[i].number) + " model (" +
+                      componentname(*view.model, m.component) + "): " + bearingtext(m.figures) + "; " +
+                      beamwidthtext(m.figures) + "; peak gain " + number(m.peakdbi, 2) + " dBi; difference " +
+                      number(m.rms, 2) + " dB RMS, " + number(m.largest, 2) + " dB largest");
+    }
     out.push_back(view.directivity ? "Directivity " + number(*view.directivity, 2) + " dBi (" + view.directivitynote + ")"
                                    : view.directivitynote);
+    out.insert(out.end(), view.warnings.begin(), view.warnings.end());
     return out;
 }
 
@@ -160,6 +193,16 @@ std::string drawsession(const SessionView& view) {
         }
         svg += "<path class=\"cut\" d=\"" + path + "\" fill=\"none\" stroke=\"" + colour(i) + "\" stroke-width=\"1.5\"" +
                (i >= 8 ? " stroke-dasharray=\"6 3\"" : "") + "/>\n";
+        if (i < view.models.size()) {
+            // The model beside it, dashed, against its own strongest value along the cut.
+            std::string model;
+            for (std::size_t j = 0; j < c.value.size(); ++j) {
+                const double db = view.models[i].db[j];
+                model += (j == 0 ? "M" : " L") + number(xof(rof(db), c.angle[j]), 2) + "," + number(yof(rof(db), c.angle[j]), 2);
+            }
+            svg += "<path class=\"model\" d=\"" + model + "\" fill=\"none\" stroke=\"" + colour(i) +
+                   "\" stroke-width=\"1\" stroke-dasharray=\"2 3\"/>\n";
+        }
     }
     double y = 720;
     svg += "<g id=\"legend\">\n";

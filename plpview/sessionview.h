@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "plpview/modelcut.h"
+#include "plpview/necmodel.h"
 #include "plpview/pattern.h"
 #include "plpview/sessionread.h"
 
@@ -17,6 +19,9 @@ struct SessionView {
     std::vector<Figures> figures;          // one per cut
     std::optional<double> directivity;     // dBi
     std::string directivitynote;           // how it was found, or why it could not be
+    const Model* model = nullptr;          // the NEC model beside the cuts, if any
+    std::vector<ModelCut> models;          // the model along each cut
+    std::vector<std::string> warnings;     // a model at another frequency than the measurement
 };
 
 // The directivity in dBi of the whole turns (azimuth cuts of 360 degrees) of the first
@@ -27,7 +32,8 @@ struct SessionView {
 // values squared) is interpolated linearly between the cuts and integrated on a 1-degree grid.
 std::optional<double> sessiondirectivity(const Session& session, bool mirror, std::string& note);
 
-SessionView viewsession(const Session& session, bool mirror);
+// With a model, it is read along every cut, at the cut's polarisation, `front` added to φ.
+SessionView viewsession(const Session& session, bool mirror, const Model* model = nullptr, double front = 0);
 
 std::string drawsession(const SessionView& view);
 

@@ -49,6 +49,25 @@ TEST(SessionView, DirectivityOfAKnownPattern) {
     }
 }
 
+// Where a cut reads a NEC model: the source at (cos e cos a, sin a, -sin e cos a).
+TEST(SessionView, TheCutsGreatCirclesInTheModelsAngles) {
+    const struct {
+        double a, e, front, theta, phi;
+    } cases[] = {
+        {0, 0, 0, 90, 0},       // boresight on the horizon
+        {90, 0, 0, 90, 90},     // the source on the antenna's left: phi counter-clockwise
+        {0, 30, 0, 120, 0},     // tilted up 30: the source 30 below the boresight
+        {180, 30, 0, 60, 180},  // behind, above
+        {0, 0, 90, 90, 90},     // a model whose front is at phi 90
+        {0, 90, 0, 180, 0},     // straight below the antenna
+    };
+    for (const auto& c : cases) {
+        const Direction d = modeldirection(c.a, c.e, c.front);
+        EXPECT_NEAR(d.theta, c.theta, 1e-9) << c.a << " " << c.e;
+        EXPECT_NEAR(d.phi, c.phi, 1e-9) << c.a << " " << c.e;
+    }
+}
+
 TEST(SessionView, TheReaderSaysWhatIsWrongAndWhere) {
     const std::string columns = "cut,kind,polarisation,azimuth,elevation,angle,dbm,value\n";
     const struct {

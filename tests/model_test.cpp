@@ -51,6 +51,34 @@ TEST(Model, ASimulatedDipoleMeasurementBesideItsNec2cModel) {
     EXPECT_NE(svg.find("Model peak gain 2.14 dBi"), std::string::npos);
 }
 
+// A session of two elevations beside the model over the whole sphere: each cut reads the model
+// along its own great circle, at the session's frequency.
+TEST(Model, ASessionBesideItsModel) {
+    Scratch scratch;
+    const RunResult r = runscan(
+        scratch, {.simargs = {"--model", "basic", "--antenna", "dipole", "--noise", "0"},
+                  .settings = settingswith({"POINTS = 290", "TROT = 5"}) +
+                              "[ROTATOR]\nROTCTLD = 127.0.0.1:@ROTPORT@\nELEVATIONS = 0, 30\n",
+                  .input = "433.92\ndipole\n\nDipole\n1\nh\n",
+                  .rotator = {"--speed", "90"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string deck = dipoledeck;
+    deck.replace(deck.find("RP 0 1 361 1000 90 0 0 1"), 24, "RP 0 37 73 1000 0 0 5 5");
+    deck.replace(deck.find("FR 0 1 0 0 433.92 0"), 19, "FR 0 2 0 0 400 33.92");
+    const std::string model = runnec(scratch, "sphere", deck);
+    const RunResult v = runplpview(scratch, {"--model", model, "dipole-session.csv"});
+    ASSERT_EQ(v.status, 0) << v.err;
+    for (const char* cut : {"Cut 1 model (TOTAL): ", "Cut 2 model (TOTAL): "}) {
+        const std::size_t at = v.out.find(cut);
+        ASSERT_NE(at, std::string::npos) << v.out;
+        const std::string line = v.out.substr(at, v.out.find('\n', at) - at);
+        EXPECT_NE(line.find("peak gain 2.14 dBi"), std::string::npos) << line;
+        EXPECT_LT(after(line, "; difference "), 0.5) << line;
+    }
+    EXPECT_EQ(v.out.find("The model is at"), std::string::npos) << "the table nearest the measurement's frequency";
+    EXPECT_NE(scratch.read("dipole-session.svg").find("class=\"model\""), std::string::npos);
+}
+
 TEST(Model, AFileThatIsNoModelIsRefusedAndNothingWritten) {
     Scratch scratch;
     const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--antenna", "dipole", "--noise", "0"},

@@ -251,6 +251,15 @@ std::vector<double> sweepangles;
 std::vector<double> sweepelevations;  // the rotator's elevation at each of them
 long sweepsdone = 0;                  // sweeps started so far
 
+// A half-wave dipole along the antenna's y' axis, in three dimensions: the angle from the wire
+// depends on the azimuth alone (cos of it is sin a), whatever the elevation.
+double dipole3d(double adeg, double) {
+    const double s = std::sin(adeg * pi / 180);
+    const double c = std::sqrt(std::max(0.0, 1 - s * s));
+    if (c < 1e-9) return 0;
+    return std::abs(std::cos(pi / 2 * s) / c);
+}
+
 // The antenna in three dimensions: the array's pattern about its boresight, stronger below the
 // boresight than above it, polarised along its own y' axis. Azimuth a (from the scan's start,
 // clockwise seen from above) and elevation e (the antenna tilted up, the elevation axis turning
@@ -328,7 +337,9 @@ void sendlevels(const Options& o, long points, std::mt19937& rng) {
             // A weaker signal, so that the nulls and the back reach the analyser's noise floor near
             // -100 dB; its levels come in steps of 0.25 dB.
             auto level = [&](double degrees) {
-                const double v = o.dipole || o.rotatorport < 0 ? antenna(o, degrees) : beam(degrees, elevation, turned);
+                const double v = o.rotatorport < 0 ? antenna(o, degrees)
+                                 : o.dipole        ? dipole3d(degrees, elevation)
+                                                   : beam(degrees, elevation, turned);
                 double db = 20 * std::log10(v + 1e-5) - 70.0 + o.gain + noise(rng);
                 if (db < -100) db = -100 + noise(rng);
                 return std::round(db * 4) / 4;
