@@ -37,6 +37,7 @@ int usage() {
                  "usage: plpview [--csv] [--common] [--reference-gain DBI] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
                  "       plpview --model MODEL [--model-front PHI] [-o OUTPUT] FILE.PLP\n"
                  "       plpview --msi OUT.msi [--gain DBI] [--frequency MHZ] H.PLP V.PLP\n"
+                 "       plpview --msi OUT.msi [--gain DBI] [--mirror] SESSION.csv\n"
                  "       plpview [--csv] [--mirror] [--model MODEL [--model-front PHI]] [-o OUTPUT] SESSION.csv\n"
                  "       plpview --version\n");
     return 2;
@@ -69,7 +70,49 @@ bool issession(const std::string& path) {
 // A Planet file from a horizontal and a vertical cut.
 int writemsi(const std::string& out, const std::string& hfile, const std::string& vfile, std::optional<double> gain,
              std::optional<double> mhz) {
-    plpview::MsiSource source{plpview::readplotfile(hfile), plpview::readplotfile(vfile), hfile, vfile, mhz, gain};
+    plpview::MsiSource source{plpview::readplotfile(hfile), plpview::readplotfile(vfile), hfile, vfile, mhz, gain, 0, ""};
+    const plpview::Msi msi = plpview::makemsi(source);
+    save(out, msi.text);
+    for (const std::string& note : msi.notes) std::printf("%s\n", note.c_str());
+    std::printf("Wrote %s\n", out.c_str());
+    return 0;
+}
+
+// A Planet file from a session: its azimuth cut at elevation 0 and its vertical cut, of the first
+// polarisation; the gain from the session's directivity when no --gain is given.
+int writesessionmsi(const std::string& out, const std::string& file, std::optional<double> gain, bool mirror) {
+    const plpview::Session session = plpview::readsession(file);
+    const std::string polarisation = session.cuts.front().polarisation;
+    const plpview::SessionCut *h = nullptr, *v = nullptr;
+    for (const plpview::SessionCut& c : session.cuts) {
+        if (c.polarisation != polarisation) continue;
+        if (!h && c.kind == "azimuth" && std::abs(c.meanelevation()) < 1) h = &c;
+        if (!v && c.kind == "vertical") v = &c;
+    }
+    if (!h || !v) {
+        throw std::runtime_error(file + " needs an azimuth cut at elevation 0 and a vertical cut for a Planet file");
+    }
+    auto plotof = [&](const plpview::SessionCut& c) {
+        plpview::PlotFile p;
+        p.readings = c.value;
+        p.scan = c.scan() >= 359.9 ? 360 : 180;
+        const auto name = session.header.find("antenna");
+        p.name = name == session.header.end() ? "" : name->second;
+        const auto call = session.header.find("mycall");
+        p.callsign = call == session.header.end() ? "" : call->second;
+        const auto date = session.header.find("date");
+        p.date = date == session.header.end() ? "" : date->second;
+        p.polarisation = c.polarisation == "V" ? "Vertical" : "Horizontal";
+        return p;
+    };
+    plpview::MsiSource source{plotof(*h), plotof(*v), file + " cut " + std::to_string(h->number),
+                              file + " cut " + std::to_string(v->number), session.mhz(), gain, 0, ""};
+    source.verticalstart = v->elevation.front();
+    if (!gain) {
+        std::string note;
+        source.gain = plpview::sessiondirectivity(session, mirror, note);
+        if (source.gain) source.gainsource = "the session's directivity";
+    }
     const plpview::Msi msi = plpview::makemsi(source);
     save(out, msi.text);
     for (const std::string& note : msi.notes) std::printf("%s\n", note.c_str());
@@ -187,6 +230,9 @@ int main(int argc, char** argv) {
     }
     if (files.empty()) return usage();
     try {
+        if (!msi.empty() && files.size() == 1 && issession(files.front())) {
+            return writesessionmsi(msi, files.front(), gain, mirror);
+        }
         if (!msi.empty()) {
             if (files.size() != 2 || !model.empty() || csv || common || referencegain) return usage();
             return writemsi(msi, files[0], files[1], gain, mhz);

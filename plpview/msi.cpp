@@ -42,13 +42,17 @@ Msi makemsi(const MsiSource& s) {
     std::vector<double> h(360), v(360);
     for (int d = 0; d < 360; ++d) {
         h[static_cast<std::size_t>(d)] = levelat(s.horizontal, 360 - d);
-        v[static_cast<std::size_t>(d)] = levelat(s.vertical, d);
+        v[static_cast<std::size_t>(d)] = levelat(s.vertical, d - s.verticalstart);
     }
     const double top = std::max(*std::max_element(h.begin(), h.end()), *std::max_element(v.begin(), v.end()));
     const Figures hf = analyse(s.horizontal.readings, s.horizontal.scan);
     const Figures vf = analyse(s.vertical.readings, s.vertical.scan);
     if (s.horizontal.scan < 360) msi.notes.push_back("The horizontal cut covers 180 degrees: its other half is written as its mirror image");
-    if (s.vertical.scan < 360) msi.notes.push_back("The vertical cut covers 180 degrees: the half above the horizon is written as the mirror image of the half below");
+    if (s.vertical.scan < 360) {
+        msi.notes.push_back(s.verticalstart == 0 ? "The vertical cut covers 180 degrees: the half above the horizon is written as the mirror image of the half below"
+                                                 : "The vertical cut covers 180 degrees: the half behind is written as the mirror image of the half in front");
+    }
+    if (s.gain && !s.gainsource.empty()) msi.notes.push_back("GAIN " + fixed(*s.gain, 2) + " dBi is " + s.gainsource);
     if (!s.gain) msi.notes.push_back("No gain is known (give --gain DBI): GAIN 0 dBi is written");
     auto line = [&](const std::string& text) { msi.text += text + "\r\n"; };
     line("NAME " + (s.horizontal.name.empty() ? std::string("antenna") : s.horizontal.name));

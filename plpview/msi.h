@@ -16,6 +16,8 @@ struct MsiSource {
     std::string hfile, vfile;  // where they came from, for the comment
     std::optional<double> mhz;
     std::optional<double> gain;  // dBi; 0 (with a warning) when not known
+    double verticalstart = 0;    // the vertical angle of the vertical cut's angle 0
+    std::string gainsource;      // where the gain came from, for the console
 };
 
 struct Msi {

@@ -2,7 +2,11 @@
 // deck the test writes, and the real antscan measures the simulator's half-wave dipole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +81,90 @@ TEST(Model, ASessionBesideItsModel) {
     }
     EXPECT_EQ(v.out.find("The model is at"), std::string::npos) << "the table nearest the measurement's frequency";
     EXPECT_NE(scratch.read("dipole-session.svg").find("class=\"model\""), std::string::npos);
+}
+
+// A 3-element Yagi for 144 MHz, elements along y, boom along x: its front at phi 0.
+const std::string yagideck =
+    "CM 3-element Yagi\nCE\nGW 1 21 -0.42 -0.52 0 -0.42 0.52 0 0.005\nGW 2 21 0 -0.49 0 0 0.49 0 0.005\n"
+    "GW 3 21 0.35 -0.46 0 0.35 0.46 0 0.005\nGE 0\nEX 0 2 11 0 1 0\nFR 0 1 0 0 144 0\nRP 0 1 361 1000 90 0 0 1\nEN\n";
+
+// The HORIZ gains of nec2c's table at theta 90, in order of phi, read by the test itself.
+std::vector<double> horizontalgains(const std::string& out) {
+    std::vector<double> gains;
+    std::istringstream in(out.substr(out.find("RADIATION PATTERNS")));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        double theta = 0, phi = 0, vert = 0, horiz = 0;
+        if (words >> theta >> phi >> vert >> horiz && theta == 90) gains.push_back(horiz);
+    }
+    return gains;
+}
+
+// A .PLP file of these gains (dBi) at 0 to 360 degrees, scaled to full scale 1000.
+std::string plotfileof(const std::vector<double>& gains) {
+    const double peak = *std::max_element(gains.begin(), gains.end());
+    std::string text = std::to_string(gains.size() - 1) + "\r\n";
+    for (const double g : gains) {
+        char value[64];
+        std::snprintf(value, sizeof value, "%.17g", 1000 * std::pow(10.0, (g - peak) / 20));
+        text += std::string(value) + "\r\n";
+    }
+    text += std::to_string(gains.size()) + "\r\n0\r\n0\r\n0\r\n0\r\n0\r\nModel Yagi\r\n0\r\nV3.2.8\r\nG4XYZ\r\n"
+            "15/12/26 12:00:00\r\n\"        3\"\r\n\"Horizontal\"\r\n\"Not 180 plot\"\r\n";
+    return text;
+}
+
+// The figures of the measurement and of the model, as the console prints them.
+std::vector<std::string> figurelines(const std::string& out, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0) found.push_back(line.substr(prefix.size()));
+    }
+    return found;
+}
+
+// A measurement made from the model itself shows the model's own figures, and a lobe moved by a
+// known 3 dB shows as exactly that difference.
+TEST(Model, AYagiMadeFromItsModelAndOneLobeMovedBy3Db) {
+    Scratch scratch;
+    const std::string out = runnec(scratch, "yagi", yagideck);
+    const std::vector<double> gains = horizontalgains(scratch.read(out));
+    ASSERT_EQ(gains.size(), 361u);
+    scratch.write("yagi.PLP", plotfileof(gains));
+    const RunResult same = runplpview(scratch, {"--model", out, "yagi.PLP"});
+    ASSERT_EQ(same.status, 0) << same.err;
+    const std::vector<std::string> model = figurelines(same.out, "Model (nec2c, 144.000 MHz, HORIZ): ");
+    ASSERT_EQ(model.size(), 4u) << same.out;
+    std::istringstream in(same.out);
+    std::vector<std::string> measured(4);
+    for (std::string& line : measured) std::getline(in, line);
+    EXPECT_EQ(measured[0], model[0]);  // the bearing
+    EXPECT_NEAR(after(measured[1], "-3 dB beamwidth "), after(model[1], "-3 dB beamwidth "), 1.0);
+    EXPECT_NEAR(after(measured[2], "Front-to-back ratio "), after(model[2], "Front-to-back ratio "), 0.05);
+    EXPECT_NE(same.out.find("Model peak gain 8.76 dBi"), std::string::npos) << same.out;
+    EXPECT_LT(after(same.out, "Difference from the model: "), 0.01);
+
+    // The back lobe (150 to 210 degrees) 3 dB stronger.
+    std::vector<double> moved = gains;
+    const double peak = *std::max_element(gains.begin(), gains.end());
+    std::size_t compared = 0, inlobe = 0;
+    for (std::size_t phi = 0; phi < moved.size(); ++phi) {
+        const bool lobe = phi >= 150 && phi <= 210;
+        if (lobe) moved[phi] += 3;
+        if (gains[phi] - peak >= -20) {
+            ++compared;
+            if (lobe) ++inlobe;
+        }
+    }
+    scratch.write("moved.PLP", plotfileof(moved));
+    const RunResult off = runplpview(scratch, {"--model", out, "moved.PLP"});
+    ASSERT_EQ(off.status, 0) << off.err;
+    EXPECT_NEAR(after(off.out, "Difference from the model: "),
+                3 * std::sqrt(static_cast<double>(inlobe) / static_cast<double>(compared)), 0.01)
+        << off.out;
+    EXPECT_NEAR(after(off.out, " dB RMS, "), 3.0, 0.01) << off.out;
+    EXPECT_NE(off.out.find("over the " + std::to_string(compared) + " angles"), std::string::npos) << off.out;
 }
 
 TEST(Model, AFileThatIsNoModelIsRefusedAndNothingWritten) {

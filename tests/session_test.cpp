@@ -112,6 +112,32 @@ TEST(Session, TwoElevationsAndTheVerticalCutWithRotctld) {
             }
         }
     }
+    // The Planet file from the session: the azimuth cut at elevation 0 and the vertical cut, whose
+    // elevation e is the vertical angle e (below the horizon); the half behind is mirrored.
+    const RunResult msi = runplpview(scratch, {"--msi", "yagi.msi", "yagi-session.csv"});
+    ASSERT_EQ(msi.status, 0) << msi.err;
+    EXPECT_NE(msi.out.find("the half behind is written as the mirror image of the half in front"), std::string::npos) << msi.out;
+    EXPECT_NE(msi.out.find("No gain is known"), std::string::npos) << msi.out;
+    std::vector<double> planetv;
+    bool inplanetv = false;
+    std::string frequency;
+    for (const std::string& line : lines(scratch.read("yagi.msi"))) {
+        if (line.rfind("FREQUENCY ", 0) == 0) frequency = line.substr(10);
+        if (line == "VERTICAL 360") {
+            inplanetv = true;
+        } else if (inplanetv) {
+            planetv.push_back(std::atof(line.c_str() + line.find(' ') + 1));
+        }
+    }
+    EXPECT_EQ(frequency, "145.000");
+    ASSERT_EQ(planetv.size(), 360u);
+    EXPECT_NEAR(planetv[120], planetv[60], 1e-9);   // behind, mirrored from in front
+    EXPECT_NEAR(planetv[200], planetv[340], 1e-9);
+    double top = 0;
+    for (const auto& row : rows) top = std::max(top, 20 * std::log10(std::atof(row[7].c_str())));
+    const double v30 = 20 * std::log10(std::atof(rows[2 * 290 + 193][7].c_str()));  // elevation 30: angle 120
+    EXPECT_NEAR(std::atof(rows[2 * 290 + 193][4].c_str()), 30, 0.7);
+    EXPECT_NEAR(planetv[30], top - v30, 0.5);
     // The second cut turned back the other way: no idle turn of 180 degrees (30 s) between the
     // cuts. Three scans, the moves in elevation (30 and 120 degrees at 6 a second) and the set-up
     // and closing waits take about 131 s.
