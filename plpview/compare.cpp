@@ -171,6 +171,18 @@ std::string drawcomparison(const Comparison& c) {
         if (p.plot.scan >= 360) path += " Z";
         svg += "<path id=\"trace-" + std::to_string(k + 1) + "\" d=\"" + path + "\" stroke=\"" + styles[k].colour + "\"" +
                (*styles[k].dashes ? std::string(" stroke-dasharray=\"") + styles[k].dashes + "\"" : "") + "/>\n";
+        if (p.modeldb.size() == db.size()) {
+            // Its model, thin and dotted in the same colour, against the model's own strongest value.
+            std::string model;
+            for (std::size_t i = 0; i < db.size(); ++i) {
+                const double a = angleof(i, db.size(), p.plot.scan);
+                const double r = rof(p.modeldb[i]);
+                model += (i == 0 ? "M" : " L") + number(xof(r, a), 2) + "," + number(yof(r, a), 2);
+            }
+            if (p.plot.scan >= 360) model += " Z";
+            svg += "<path id=\"model-" + std::to_string(k + 1) + "\" d=\"" + model + "\" stroke=\"" + styles[k].colour +
+                   "\" stroke-width=\"1\" stroke-dasharray=\"2 3\"/>\n";
+        }
     }
     svg += "</g>\n";
 

@@ -21,6 +21,7 @@ struct Pattern {
     bool oncommonscale = false;    // drawn against the common reference rather than its own strongest
     std::optional<double> againstfirst;  // its strongest reading against the first file's, in dB
     std::optional<double> gaindbi;       // estimated gain, given the first antenna's gain
+    std::vector<double> modeldb;         // a NEC model along this cut, dB below its own strongest
 };
 
 struct Comparison {

@@ -35,7 +35,7 @@ void save(const std::filesystem::path& path, const std::string& bytes) {
 int usage() {
     std::fprintf(stderr,
                  "usage: plpview [--csv] [--common] [--reference-gain DBI] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
-                 "       plpview --model MODEL [--model-front PHI] [-o OUTPUT] FILE.PLP\n"
+                 "       plpview --model MODEL [--model-front PHI] [--common] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
                  "       plpview --msi OUT.msi [--gain DBI] [--frequency MHZ] H.PLP V.PLP\n"
                  "       plpview --msi OUT.msi [--gain DBI] [--mirror] SESSION.csv\n"
                  "       plpview [--csv] [--mirror] [--model MODEL [--model-front PHI]] [-o OUTPUT] SESSION.csv\n"
@@ -140,7 +140,7 @@ int withmodel(const std::string& file, const std::string& modelfile, double fron
 // One file: its picture (or CSV) beside it and its figures, as always. Several: one picture (or
 // CSV) of them all, named by -o or after the first file.
 int run(const std::vector<std::string>& files, bool csv, bool common, std::optional<double> referencegain,
-        const std::string& output) {
+        const std::string& output, const std::string& modelfile, double front) {
     if (files.size() > plpview::maxcompared) {
         throw std::runtime_error("at most " + std::to_string(plpview::maxcompared) + " files can be compared; " +
                                  std::to_string(files.size()) + " were given");
@@ -163,6 +163,16 @@ int run(const std::vector<std::string>& files, bool csv, bool common, std::optio
                     plpview::sidelobetext(p.figures).c_str(), out.string().c_str());
         return 0;
     }
+    // With a model, it is read along every file's cut, each at the file's polarisation.
+    std::vector<std::string> modellines;
+    if (!modelfile.empty()) {
+        const plpview::Model model = plpview::readmodel(modelfile);
+        for (plpview::Pattern& p : patterns) {
+            const plpview::ModelCut cut = plpview::modelcut(model, p.plot, front);
+            p.modeldb = cut.db;
+            for (const std::string& line : plpview::modeltext(model, cut)) modellines.push_back(p.file + ": " + line);
+        }
+    }
     const plpview::Comparison c = plpview::compare(std::move(patterns), common, referencegain);
     std::filesystem::path out(output);
     if (output.empty()) {
@@ -171,6 +181,7 @@ int run(const std::vector<std::string>& files, bool csv, bool common, std::optio
     }
     save(out, csv ? plpview::comparisoncsv(c) : plpview::drawcomparison(c));
     for (const std::string& line : plpview::comparisontext(c)) std::printf("%s\n", line.c_str());
+    for (const std::string& line : modellines) std::printf("%s\n", line.c_str());
     std::printf("Wrote %s\n", out.string().c_str());
     return 0;
 }
@@ -240,11 +251,11 @@ int main(int argc, char** argv) {
         if (files.size() == 1 && !common && !referencegain && issession(files.front())) {
             return viewsession(files.front(), csv, mirror, output, model, front);
         }
-        if (!model.empty()) {
-            if (files.size() != 1 || csv || common || referencegain) return usage();
+        if (!model.empty() && files.size() == 1 && !common && !referencegain) {
+            if (csv) return usage();
             return withmodel(files.front(), model, front, output);
         }
-        return run(files, csv, common, referencegain, output);
+        return run(files, csv, common, referencegain, output, model, front);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plpview: %s\n", e.what());
         return 1;

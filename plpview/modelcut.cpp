@@ -38,8 +38,9 @@ ModelCut modelalong(const Model& model, Component component, const std::vector<D
     cut.peakdbi = modelpeak(model, component);
     const std::size_t n = directions.size();
     std::vector<double> gain(n);
+    const ModelRows rows = modelrows(model, component);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::optional<double> g = modelgain(model, component, directions[i].theta, directions[i].phi);
+        const std::optional<double> g = modelgain(rows, directions[i].theta, directions[i].phi);
         if (!g) {
             throw std::runtime_error("the model does not cover the cut at theta " + number(directions[i].theta, 2) +
                                      ", phi " + number(directions[i].phi, 2) +

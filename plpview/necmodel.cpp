@@ -193,48 +193,56 @@ Model readmodel(const std::string& path, std::optional<double> mhz) {
     return parsemodel(buf.str(), path, mhz);
 }
 
+ModelRows modelrows(const Model& model, Component component) {
+    std::vector<ModelPoint> points = model.points;
+    std::stable_sort(points.begin(), points.end(), [](const ModelPoint& a, const ModelPoint& b) { return a.theta < b.theta; });
+    ModelRows out;
+    for (const ModelPoint& p : points) {
+        if (out.rows.empty() || std::abs(out.rows.back().first - p.theta) > sameangle) out.rows.push_back({p.theta, {}});
+        out.rows.back().second.emplace_back(wrap(p.phi), pick(p, component));
+    }
+    for (auto& row : out.rows) std::sort(row.second.begin(), row.second.end());
+    return out;
+}
+
+namespace {
+
+// Along one row, round the circle in φ.
+std::optional<double> along(const std::vector<std::pair<double, double>>& row, double phi) {
+    const double f = wrap(phi);
+    auto hi = std::lower_bound(row.begin(), row.end(), std::make_pair(f - sameangle, -1e300));
+    if (hi != row.end() && std::abs(hi->first - f) <= sameangle) return hi->second;
+    if (!row.empty() && std::abs(row.front().first + 360 - f) <= sameangle) return row.front().second;
+    if (row.size() < 2) return std::nullopt;
+    // The neighbours either side, across 0/360 where the row goes round.
+    const auto lo = hi == row.begin() ? std::prev(row.end()) : std::prev(hi);
+    if (hi == row.end()) hi = row.begin();
+    double span = hi->first - lo->first;
+    double off = f - lo->first;
+    if (span <= 0) span += 360;
+    if (off < 0) off += 360;
+    // A gap wider than a quarter turn is not covered.
+    if (span > 90 + sameangle || off > span) return std::nullopt;
+    return lo->second + (hi->second - lo->second) * off / span;
+}
+
+}  // namespace
+
+std::optional<double> modelgain(const ModelRows& m, double theta, double phi) {
+    const auto& rows = m.rows;
+    auto hi = std::lower_bound(rows.begin(), rows.end(), theta - sameangle,
+                               [](const auto& row, double t) { return row.first < t; });
+    if (hi != rows.end() && std::abs(hi->first - theta) <= sameangle) return along(hi->second, phi);
+    if (hi == rows.begin() || hi == rows.end()) return std::nullopt;
+    const auto lo = std::prev(hi);
+    if (hi->first - lo->first > 90) return std::nullopt;
+    const std::optional<double> below = along(lo->second, phi), above = along(hi->second, phi);
+    if (!below || !above) return std::nullopt;
+    return *below + (*above - *below) * (theta - lo->first) / (hi->first - lo->first);
+}
+
 std::optional<double> modelgain(const Model& model, Component component, double theta, double phi) {
-    // The model's rows at a θ, each a set of φs; the θs on either side of the one asked for.
-    std::map<double, std::vector<std::pair<double, double>>> rows;
-    for (const ModelPoint& p : model.points) {
-        auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return std::abs(r.first - p.theta) <= sameangle; });
-        if (it == rows.end()) it = rows.emplace(p.theta, std::vector<std::pair<double, double>>{}).first;
-        it->second.emplace_back(wrap(p.phi), pick(p, component));
-    }
-    // Along one row, round the circle in φ.
-    auto along = [&](std::vector<std::pair<double, double>> row) -> std::optional<double> {
-        std::sort(row.begin(), row.end());
-        const double f = wrap(phi);
-        for (const auto& [p, g] : row) {
-            if (std::abs(p - f) <= sameangle || std::abs(p - f - 360) <= sameangle) return g;
-        }
-        if (row.size() < 2) return std::nullopt;
-        // The neighbours either side, across 0/360 where the row goes round.
-        auto hi = std::lower_bound(row.begin(), row.end(), std::make_pair(f, -1e300));
-        const auto lo = hi == row.begin() ? std::prev(row.end()) : std::prev(hi);
-        if (hi == row.end()) hi = row.begin();
-        double span = hi->first - lo->first;
-        double off = f - lo->first;
-        if (span <= 0) span += 360;
-        if (off < 0) off += 360;
-        // A gap wider than a quarter turn is not covered.
-        if (span > 90 + sameangle || off > span) return std::nullopt;
-        return lo->second + (hi->second - lo->second) * off / span;
-    };
-    std::optional<double> below, above;
-    double tb = 0, ta = 0;
-    for (const auto& [t, row] : rows) {
-        if (std::abs(t - theta) <= sameangle) return along(row);
-        if (t < theta) {
-            below = along(row);
-            tb = t;
-        } else if (!above) {
-            above = along(row);
-            ta = t;
-        }
-    }
-    if (!below || !above || ta - tb > 90) return std::nullopt;
-    return *below + (*above - *below) * (theta - tb) / (ta - tb);
+    return modelgain(modelrows(model, component), theta, phi);
 }
 
 double modelpeak(const Model& model, Component component) {

@@ -33,9 +33,17 @@ enum class Component { vertical, horizontal, total };
 Model parsemodel(const std::string& text, const std::string& filename, std::optional<double> mhz = std::nullopt);
 Model readmodel(const std::string& path, std::optional<double> mhz = std::nullopt);
 
+// One component of the model arranged for reading: rows of equal θ in order, each its (φ, gain)
+// in order of φ (0 to 360).
+struct ModelRows {
+    std::vector<std::pair<double, std::vector<std::pair<double, double>>>> rows;
+};
+ModelRows modelrows(const Model& model, Component component);
+
 // The component's gain in dBi in the direction (θ, φ), interpolated between the model's directions
 // (angles matched within a small tolerance, φ round the circle); nothing where the model does not
 // cover that direction.
+std::optional<double> modelgain(const ModelRows& rows, double theta, double phi);
 std::optional<double> modelgain(const Model& model, Component component, double theta, double phi);
 
 // The strongest gain of the component anywhere in the model, in dBi.

@@ -53,6 +53,14 @@ TEST(Model, ASimulatedDipoleMeasurementBesideItsNec2cModel) {
     const std::string svg = scratch.read("dipole.svg");
     EXPECT_NE(svg.find("<path id=\"model\""), std::string::npos);
     EXPECT_NE(svg.find("Model peak gain 2.14 dBi"), std::string::npos);
+    // Several files: the model beside each of them.
+    scratch.write("again.PLP", scratch.read("dipole.PLP"));
+    const RunResult both = runplpview(scratch, {"--model", model, "dipole.PLP", "again.PLP"});
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_NE(both.out.find("dipole.PLP: Model peak gain 2.14 dBi\n"), std::string::npos) << both.out;
+    EXPECT_NE(both.out.find("again.PLP: Model peak gain 2.14 dBi\n"), std::string::npos) << both.out;
+    const std::string compared = scratch.read("dipole-compare.svg");
+    EXPECT_NE(compared.find("<path id=\"model-2\""), std::string::npos);
 }
 
 // A session of two elevations beside the model over the whole sphere: each cut reads the model
