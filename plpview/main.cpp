@@ -37,6 +37,7 @@ int usage() {
                  "usage: plpview [--csv] [--common] [--reference-gain DBI] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
                  "       plpview --model MODEL [--model-front PHI] [--common] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
                  "       plpview --msi OUT.msi [--gain DBI] [--frequency MHZ] H.PLP V.PLP\n"
+                 "       plpview --msi OUT.msi --common --reference-gain DBI [--frequency MHZ] REF.PLP H.PLP V.PLP\n"
                  "       plpview --msi OUT.msi [--gain DBI] [--mirror] SESSION.csv\n"
                  "       plpview [--csv] [--mirror] [--model MODEL [--model-front PHI]] [-o OUTPUT] SESSION.csv\n"
                  "       plpview --version\n");
@@ -245,7 +246,23 @@ int main(int argc, char** argv) {
             return writesessionmsi(msi, files.front(), gain, mirror);
         }
         if (!msi.empty()) {
-            if (files.size() != 2 || !model.empty() || csv || common || referencegain) return usage();
+            if (!model.empty() || csv) return usage();
+            if (files.size() == 3 && common && referencegain) {
+                // A reference antenna first: the gain is estimated against it, as for --common.
+                std::vector<plpview::Pattern> pair(2);
+                for (std::size_t k = 0; k < 2; ++k) {
+                    pair[k].file = files[k];
+                    pair[k].plot = plpview::readplotfile(files[k]);
+                    pair[k].figures = plpview::analyse(pair[k].plot.readings, pair[k].plot.scan);
+                }
+                const plpview::Comparison c = plpview::compare(std::move(pair), true, referencegain);
+                if (!gain && c.patterns[1].gaindbi) {
+                    gain = c.patterns[1].gaindbi;
+                    std::printf("GAIN %.2f dBi is the estimate against %s\n", *gain, files[0].c_str());
+                }
+                return writemsi(msi, files[1], files[2], gain, mhz);
+            }
+            if (files.size() != 2 || common || referencegain) return usage();
             return writemsi(msi, files[0], files[1], gain, mhz);
         }
         if (files.size() == 1 && !common && !referencegain && issession(files.front())) {

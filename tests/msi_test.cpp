@@ -67,11 +67,13 @@ Planet readplanet(const std::string& text) {
 TEST(Planet, AHorizontalAndAHalfVerticalCutReadBack) {
     Scratch scratch;
     const std::string typing = "433.92\nH\n\nMy Yagi\n5\nh\n";
-    RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0"},
+    // Both antennas a little below the NORM level, so that neither file's strongest reading is
+    // exactly full scale (which would read as scaled to itself).
+    RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0", "--gain", "-1"},
                                     .settings = settingswith({"POINTS = 290", "NORM = -70"}),
                                     .input = typing});
     ASSERT_EQ(r.status, 0) << r.err;
-    r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0", "--antenna", "dipole"},
+    r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0", "--antenna", "dipole", "--gain", "-3"},
                           .settings = settingswith({"POINTS = 290", "NORM = -70", "ANGLES = 180"}),
                           .input = "433.92\nV\n\nMy Yagi\n5\nh\n"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -98,6 +100,16 @@ TEST(Planet, AHorizontalAndAHalfVerticalCutReadBack) {
         EXPECT_NEAR(p.vertical[static_cast<std::size_t>(b)], top - at(vc, 180, down), 0.05) << "vertical " << b;
     }
     EXPECT_NEAR(*std::min_element(p.horizontal.begin(), p.horizontal.end()), 0, 0.05);
+
+    // The gain estimated against a reference antenna measured with the same NORM: here the
+    // vertical dipole's file as the reference, 2.15 dBi.
+    const RunResult estimated =
+        runplpview(scratch, {"--msi", "estimated.msi", "--common", "--reference-gain", "2.15", "V.PLP", "H.PLP", "V.PLP"});
+    ASSERT_EQ(estimated.status, 0) << estimated.err;
+    EXPECT_NE(estimated.out.find("dBi is the estimate against V.PLP"), std::string::npos) << estimated.out;
+    const Planet e = readplanet(scratch.read("estimated.msi"));
+    const double hpeak = *std::max_element(h.begin(), h.end()), vpeak = *std::max_element(vc.begin(), vc.end());
+    EXPECT_NEAR(std::atof(e.keys.at("GAIN").c_str()), 2.15 + hpeak - vpeak, 0.06) << e.keys.at("GAIN");
 }
 
 }  // namespace
