@@ -624,6 +624,13 @@ double simulatedbeam(double adeg, double edeg) {
     return std::round(std::max(db, -100.0) * 4) / 4;
 }
 
+bool leftstopped(const RunResult& r) {
+    for (auto it = r.rotatorcommands.rbegin(); it != r.rotatorcommands.rend(); ++it) {
+        if (it->bytes != "p" && it->bytes != "_" && it->bytes != "\\dump_state") return it->bytes == "S";
+    }
+    return false;
+}
+
 std::string wiretext(const std::vector<Received>& wire) {
     std::string text;
     for (const Received& r : wire) text += r.bytes;

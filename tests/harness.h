@@ -133,6 +133,10 @@ std::string portof(const std::string& out);
 // source at (cos e cos a, sin a, -sin e cos a) in the antenna's frame.
 double simulatedbeam(double azimuth, double elevation);
 
+// The last command that could move the rotator was the stop command. (Polls of the position come
+// from the analyser simulator too, to the end.)
+bool leftstopped(const RunResult& r);
+
 // The byte text of the commands received, one per line, for readable comparisons.
 std::string wiretext(const std::vector<Received>& wire);
 

@@ -48,14 +48,6 @@ std::string rotatorsettings(const std::vector<std::string>& tsa, const std::stri
     return settingswith(change) + "[ROTATOR]\n" + rotator;
 }
 
-// The last command that could move the rotator was the stop command. (Polls of the azimuth come
-// from the analyser simulator too, to the end.)
-bool leftstopped(const RunResult& r) {
-    for (auto it = r.rotatorcommands.rbegin(); it != r.rotatorcommands.rend(); ++it) {
-        if (it->bytes != "p" && it->bytes != "_") return it->bytes == "S";
-    }
-    return false;
-}
 
 const std::string typing = "145\nyagi5\n\nMy Yagi\n5\nh\n";
 

@@ -151,13 +151,6 @@ double strongest(const std::vector<std::string>& file) {
     return top;
 }
 
-// The last command that could move the rotator was the stop command.
-bool leftstopped(const RunResult& r) {
-    for (auto it = r.rotatorcommands.rbegin(); it != r.rotatorcommands.rend(); ++it) {
-        if (it->bytes != "p" && it->bytes != "_" && it->bytes != "\\dump_state") return it->bytes == "S";
-    }
-    return false;
-}
 
 // Both polarisations: the operator is asked to turn the antenna between them, and the run waits.
 // The second cut turns back the other way. With NORM 99 both are on one scale: the co-polar cut
