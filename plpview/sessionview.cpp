@@ -165,7 +165,7 @@ std::string drawsession(const SessionView& view) {
     const bool heatmap = azimuthcuts.size() >= 2;
     const std::vector<std::string> lines = sessionlines(view);
     const double cx = 360, cy = 400, radius = 280;
-    const double height = 760 + 18 * static_cast<double>(lines.size() + s.cuts.size()) + (heatmap ? 300 : 0);
+    const double height = 760 + 18 * static_cast<double>(2 * lines.size() + s.cuts.size()) + (heatmap ? 300 : 0);
     auto rof = [&](double db) { return db <= floordb ? 0 : radius * (db - floordb) / -floordb; };
     auto xof = [&](double r, double deg) { return cx + r * std::sin(deg * pi / 180); };
     auto yof = [&](double r, double deg) { return cy - r * std::cos(deg * pi / 180); };
@@ -211,9 +211,28 @@ std::string drawsession(const SessionView& view) {
                "\" stroke-width=\"2\"/>\n" + text(58, y, "Cut " + std::to_string(s.cuts[i].number) + ": " + s.cuts[i].label());
     }
     svg += "</g>\n<g id=\"figures\" font-size=\"11\">\n";
-    for (const std::string& line : lines) {
+    // The figures in short, a line a cut, and what the console says beyond them, split where long.
+    for (std::size_t i = 0; i < view.figures.size(); ++i, y += 18) {
+        const Figures& f = view.figures[i];
+        std::string line = "Cut " + std::to_string(s.cuts[i].number) + ": bearing " + number(f.bearing) + "\xc2\xb0";
+        if (f.beamwidth) line += ", -3 dB width " + number(*f.beamwidth) + "\xc2\xb0";
+        if (f.fronttoback && std::isfinite(*f.fronttoback)) line += ", front-to-back " + number(*f.fronttoback) + " dB";
+        if (f.sidelobe) line += ", side lobe " + number(*f.sidelobe) + " dB";
+        if (i < view.models.size()) {
+            line += "; model: difference " + number(view.models[i].rms, 2) + " dB RMS, " + number(view.models[i].largest, 2) +
+                    " dB largest";
+        }
         svg += text(20, y, line);
+    }
+    for (std::size_t k = view.figures.size() + view.models.size(); k < lines.size(); ++k) {
+        const std::string& line = lines[k];
+        const std::size_t cut = line.size() > 100 ? line.find(" (") : std::string::npos;
+        svg += text(20, y, line.substr(0, cut));
         y += 18;
+        if (cut != std::string::npos) {
+            svg += text(32, y, line.substr(cut + 1));
+            y += 18;
+        }
     }
     svg += "</g>\n";
     if (heatmap) {
