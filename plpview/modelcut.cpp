@@ -84,9 +84,8 @@ std::vector<std::string> modeltext(const Model& model, const ModelCut& cut) {
             source + ": " + fronttobacktext(cut.figures),
             source + ": " + sidelobetext(cut.figures),
             "Model peak gain " + number(cut.peakdbi, 2) + (model.directive ? " dBi (directive)" : " dBi"),
-            "Difference from the model: " + number(cut.rms, 2) + " dB RMS, " + number(cut.largest, 2) +
-                " dB largest, over the " + std::to_string(cut.compared) +
-                " angles where the model is within 20 dB of its peak"};
+            "Difference from the model: " + number(cut.rms, 2) + " dB RMS, " + number(cut.largest, 2) + " dB largest (" +
+                std::to_string(cut.compared) + " angles within 20 dB of its peak)"};
 }
 
 }  // namespace plpview

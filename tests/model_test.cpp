@@ -172,7 +172,8 @@ TEST(Model, AYagiMadeFromItsModelAndOneLobeMovedBy3Db) {
                 3 * std::sqrt(static_cast<double>(inlobe) / static_cast<double>(compared)), 0.01)
         << off.out;
     EXPECT_NEAR(after(off.out, " dB RMS, "), 3.0, 0.01) << off.out;
-    EXPECT_NE(off.out.find("over the " + std::to_string(compared) + " angles"), std::string::npos) << off.out;
+    EXPECT_NE(off.out.find(" dB largest (" + std::to_string(compared) + " angles within 20 dB of its peak)"), std::string::npos)
+        << off.out;
 }
 
 TEST(Model, AFileThatIsNoModelIsRefusedAndNothingWritten) {
