@@ -1,6 +1,7 @@
 #include "rotator/cutplan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -33,6 +34,10 @@ CutPlan plancuts(const std::string& polarisations, const std::vector<double>& el
                                      " of key ELEVATIONS in section [ROTATOR] is outside the rotator's elevation range of " +
                                      elrange(range));
         }
+    }
+    if (vertical && !(std::isfinite(range.minel) && std::isfinite(range.maxel))) {
+        throw std::runtime_error("key VERTICAL in section [ROTATOR] needs the rotator's elevation range, which rotctld "
+                                 "does not report (\\dump_state)");
     }
     if (vertical && !(range.maxel - range.minel >= 180)) {
         throw std::runtime_error("key VERTICAL in section [ROTATOR] needs an elevation range of 180 degrees, and the "

@@ -86,6 +86,7 @@ TEST(CutPlan, WhatTheRotatorCannotDoIsRefused) {
         }
     }
     EXPECT_NO_THROW(plancuts("", {}, true, azel(0, 180), 0));  // a G-5500
+    EXPECT_THROW(plancuts("", {}, true, RotatorRange{}, 0), std::runtime_error);  // a range not reported
 }
 
 TEST(CutPlan, EachCutsTurn) {
