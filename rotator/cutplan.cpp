@@ -2,21 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 namespace antscan {
 
-std::string elevationtext(double elevation) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", elevation);
-    return buf;
-}
-
 namespace {
 
 std::string elrange(const RotatorRange& range) {
-    return elevationtext(range.minel) + " to " + elevationtext(range.maxel) + " degrees";
+    return degreestext(range.minel) + " to " + degreestext(range.maxel) + " degrees";
 }
 
 }  // namespace
@@ -30,7 +23,7 @@ CutPlan plancuts(const std::string& polarisations, const std::vector<double>& el
     }
     for (const double e : elevations) {
         if (e < range.minel || e > range.maxel) {
-            throw std::runtime_error("the elevation " + elevationtext(e) +
+            throw std::runtime_error("the elevation " + degreestext(e) +
                                      " of key ELEVATIONS in section [ROTATOR] is outside the rotator's elevation range of " +
                                      elrange(range));
         }
@@ -66,13 +59,13 @@ std::string cutfilename(const CutPlan& plan, const Cut& cut, const std::string& 
     if (cut.kind == CutKind::vertical) {
         name += "-vertical";
     } else if (plan.byelevation) {
-        name += "-el" + elevationtext(cut.elevation);
+        name += "-el" + degreestext(cut.elevation);
     }
     return name + ".PLP";
 }
 
 std::string cutlabel(const Cut& cut) {
-    std::string label = cut.kind == CutKind::vertical ? "vertical" : "elevation " + elevationtext(cut.elevation);
+    std::string label = cut.kind == CutKind::vertical ? "vertical" : "elevation " + degreestext(cut.elevation);
     if (cut.polarisation) label += std::string(", ") + cut.polarisation;
     return label;
 }

@@ -48,9 +48,6 @@ std::string cutfilename(const CutPlan& plan, const Cut& cut, const std::string& 
 // The cut as the console names it: "elevation 30, H", "vertical, V".
 std::string cutlabel(const Cut& cut);
 
-// An elevation as the file names and messages give it: 30, -15.5.
-std::string elevationtext(double elevation);
-
 // The turn of one cut. An azimuth cut follows the turn plan at its elevation, clockwise or back
 // the other way; the vertical cut turns the elevation up through 180 degrees from the lowest, at
 // the azimuth `startazimuth` (START in the rotator's frame). Also where the antenna goes first.

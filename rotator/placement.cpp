@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -10,12 +9,6 @@
 
 namespace antscan {
 namespace {
-
-std::string degrees(double value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", value);
-    return buf;
-}
 
 // The other axis at time t, interpolated between polls.
 double otherat(const std::vector<TrackPoint>& track, bool azimuth, double t, double ref) {
@@ -73,7 +66,7 @@ Placement placereadings(const Sweep& sweep, bool whole, double plotoffset, doubl
                                              : "the rotator did not turn";
         throw std::runtime_error("in the " + std::to_string(seconds) + " s of the scan the antenna covered only " +
                                  onedecimal(std::max(0.0, span.first)) + " to " +
-                                 onedecimal(std::min(scanangle, span.last)) + " of the " + degrees(scanangle) +
+                                 onedecimal(std::min(scanangle, span.last)) + " of the " + degreestext(scanangle) +
                                  " degrees; " + advice + "; no plot file was written");
     }
     // A turn the other way went from the plot's end back to its start.

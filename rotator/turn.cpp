@@ -25,6 +25,12 @@ std::string onedecimal(double value) {
     return buf;
 }
 
+std::string degreestext(double value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", value);
+    return buf;
+}
+
 double clockseconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
 double trackspeed(const std::vector<TrackPoint>& track) {
@@ -147,7 +153,6 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, Clock::tim
     try {
         const Position rest = rotatorposition(rot);
         track.push_back({clockseconds(Clock::now()), rest.azimuth, rest.elevation});
-        rel = 0;
         rel = travelled(rest);
         rotatorset(rot, sweep.legs[next].azimuth, sweep.legs[next].elevation);
         // Each poll's question goes out at once and its answer is taken at the next poll, so that

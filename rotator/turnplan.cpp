@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <string>
 #include <stdexcept>
+#include <string>
 
+#include "rotator/turn.h"
 
 namespace antscan {
 namespace {
@@ -23,13 +23,7 @@ bool nearestframe(double x, double lo, double hi, double near, double& out) {
     return true;
 }
 
-std::string deg(double value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", value);
-    return buf;
-}
-
-std::string rangetext(const RotatorRange& range) { return deg(range.minaz) + " to " + deg(range.maxaz) + " degrees"; }
+std::string rangetext(const RotatorRange& range) { return degreestext(range.minaz) + " to " + degreestext(range.maxaz) + " degrees"; }
 
 }  // namespace
 
@@ -52,15 +46,15 @@ TurnPlan planturn(const RotatorRange& range, double start, double angle, double 
         const double width = range.maxaz - range.minaz;
         if (width < angle) {
             throw std::runtime_error("the rotator's range of " + rangetext(range) + " is narrower than the " +
-                                     deg(angle) + " degrees of ANGLES in section [TSA]; no START works" +
-                                     (width >= 180 ? "; ANGLES = 180 fits with START from " + deg(range.minaz) +
-                                                         " to " + deg(range.maxaz - 180)
+                                     degreestext(angle) + " degrees of ANGLES in section [TSA]; no START works" +
+                                     (width >= 180 ? "; ANGLES = 180 fits with START from " + degreestext(range.minaz) +
+                                                         " to " + degreestext(range.maxaz - 180)
                                                    : ""));
         }
-        throw std::runtime_error("a scan of " + deg(angle) + " degrees clockwise from START = " +
-                                 deg(start) + " in section [ROTATOR] does not fit the rotator's range of " +
-                                 rangetext(range) + "; START from " + deg(range.minaz) + " to " +
-                                 deg(range.maxaz - angle) + " (or 360 degrees more or less) works");
+        throw std::runtime_error("a scan of " + degreestext(angle) + " degrees clockwise from START = " +
+                                 degreestext(start) + " in section [ROTATOR] does not fit the rotator's range of " +
+                                 rangetext(range) + "; START from " + degreestext(range.minaz) + " to " +
+                                 degreestext(range.maxaz - angle) + " (or 360 degrees more or less) works");
     }
     // Legs of at most 90 degrees: each target is less than half a turn ahead, so it is reached clockwise.
     for (double a = 90; a < angle; a += 90) plan.waypoints.push_back(plan.begin + a);

@@ -29,12 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string degrees(double value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", value);
-    return buf;
-}
-
 // Sends the rotator the stop command however the run ends: on an error, at the end of input, on a
 // lost analyser (as the stack unwinds) and on the interrupt key (from the console's handler).
 struct RotatorGuard {
@@ -153,28 +147,29 @@ void run() {
         const Arrival arrival = turnto(*rot, plan.approach, elevation);
         showmsg({"The antenna is at", onedecimal(arrival.rest.azimuth), "degrees, where the scan starts"});
         if (plan.plotoffset != 0) {
-            showmsg({"The rotator's range holds no whole turn from START =", degrees(r.start) + ":", "the turn goes from",
-                     degrees(plan.begin), "to", degrees(plan.begin + 360) + ",", "and the plot's 0 degrees stays at START"});
+            showmsg({"The rotator's range holds no whole turn from START =", degreestext(r.start) + ":", "the turn goes from",
+                     degreestext(plan.begin), "to", degreestext(plan.begin + 360) + ",", "and the plot's 0 degrees stays at START"});
         }
         const double speed = arrival.speed;
         if (speed > 0 && r.angle / speed > static_cast<double>(r.seconds)) {
-            showmsg({"The rotator turns at about", onedecimal(speed), "degrees per second: the", degrees(r.angle),
+            showmsg({"The rotator turns at about", onedecimal(speed), "degrees per second: the", degreestext(r.angle),
                      "degrees of the scan take about", onedecimal(r.angle / speed), "s, longer than TROT =",
                      std::to_string(r.seconds) + ";", "set TROT =", std::to_string(enoughtime(0, r.angle, speed)),
                      "or more"});
         }
         prompt("Ready: press <ENTER> to start the scan; the rotator turns clockwise from " +
-               degrees(plan.plotoffset != 0 ? plan.begin : r.start) + " through " + degrees(r.angle) + " degrees ");
+               degreestext(plan.plotoffset != 0 ? plan.begin : r.start) + " through " + degreestext(r.angle) + " degrees ");
     } else {
         prompt("Ready: start rotator and press <ENTER> to commence scan ");
     }
+    const Sweep turn = clockwise(plan, elevation);
     // The sweep starts when the analyser takes the command: its echo, where it echoes.
     const auto t0 = sendcmd(TSA, "resume");
     showmsg({"Running scan"});
     std::vector<TrackPoint> track;
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
-        track = turnthrough(*rot, clockwise(plan, elevation), t0 + std::chrono::seconds(r.seconds));
+        track = turnthrough(*rot, turn, t0 + std::chrono::seconds(r.seconds));
         sendcmd(TSA, "pause");
         rotatorstop(*rot);
     } else {
@@ -194,9 +189,7 @@ void run() {
     if (toprompt) showpointsadvice(static_cast<std::int64_t>(valLin.size()), settings.Npoints, settingsfilename);
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
-        valLin = placereadings(clockwise(plan, elevation), plan.whole, plan.plotoffset, r.angle, r.seconds, track,
-                               clockseconds(t0), valLin)
-                     .values;
+        valLin = placereadings(turn, plan.whole, plan.plotoffset, r.angle, r.seconds, track, clockseconds(t0), valLin).values;
     }
     const std::vector<double> valNorm = normalisetrace(valLin, settings.Nlevel);
     writeplotfile(plot, testname, valNorm);
