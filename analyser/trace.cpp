@@ -146,15 +146,27 @@ void showpointsadvice(std::int64_t count, std::int64_t Npoints, const std::strin
              "the plot file holds all", n + ";", "set POINTS =", n, "to match the analyser"});
 }
 
+double strongestreading(const std::vector<double>& valLin) {
+    if (valLin.empty()) throw std::runtime_error("there are no readings to normalise to the strongest one");
+    const double Vmax = *std::max_element(valLin.begin(), valLin.end());
+    if (!(Vmax > 0)) {
+        throw std::runtime_error(
+            "every reading is too weak to scale (the strongest converts to 0 mV); no plot file was written");
+    }
+    return Vmax;
+}
+
+std::vector<double> scaletrace(const std::vector<double>& valLin, double Vmax) {
+    std::vector<double> valNorm;
+    valNorm.reserve(valLin.size());
+    for (const double v : valLin) valNorm.push_back((v / Vmax) * 1000);
+    return valNorm;
+}
+
 std::vector<double> normalisetrace(const std::vector<double>& valLin, std::int64_t Nlevel) {
     double Vmax;
     if (Nlevel == 99) {
-        if (valLin.empty()) throw std::runtime_error("there are no readings to normalise to the strongest one");
-        Vmax = *std::max_element(valLin.begin(), valLin.end());
-        if (!(Vmax > 0)) {
-            throw std::runtime_error(
-                "every reading is too weak to scale (the strongest converts to 0 mV); no plot file was written");
-        }
+        Vmax = strongestreading(valLin);
     } else {
         Vmax = leveltomillivolts(static_cast<double>(Nlevel));
         if (!(Vmax > 0) || !std::isfinite(Vmax)) {
@@ -163,15 +175,12 @@ std::vector<double> normalisetrace(const std::vector<double>& valLin, std::int64
                                      (Vmax > 0 ? "an infinite" : "a zero") + " voltage); no plot file was written");
         }
     }
-    std::vector<double> valNorm;
-    valNorm.reserve(valLin.size());
-    for (const double v : valLin) {
-        const double scaled = (v / Vmax) * 1000;
+    std::vector<double> valNorm = scaletrace(valLin, Vmax);
+    for (const double scaled : valNorm) {
         if (!std::isfinite(scaled)) {
             throw std::runtime_error("a reading is too strong for the NORM reference of " + std::to_string(Nlevel) +
                                      " dB (it scales beyond the largest number); no plot file was written");
         }
-        valNorm.push_back(scaled);
     }
     return valNorm;
 }

@@ -36,6 +36,13 @@ std::vector<double> capturetrace(Link& TSA, std::int64_t Npoints,
 // holds all it sent and what to set in the settings file.
 void showpointsadvice(std::int64_t count, std::int64_t Npoints, const std::string& settingsfile);
 
+// The strongest reading, the full scale of NORM 99. Throws when there is none, or it converts to 0 mV.
+double strongestreading(const std::vector<double>& valLin);
+
+// Each reading against `Vmax` millivolts as full scale 1000: first the division, then the
+// multiplication by 1000, so that the plot file's last digits are those of the rule.
+std::vector<double> scaletrace(const std::vector<double>& valLin, double Vmax);
+
 // Scales the readings to full scale 1000: to the strongest reading when `Nlevel` is 99, else to the
 // level `Nlevel` dB. Throws when the scale cannot give finite values.
 std::vector<double> normalisetrace(const std::vector<double>& valLin, std::int64_t Nlevel);

@@ -49,10 +49,7 @@ struct Session {
     }
 
     std::vector<double> scaled(const Measured& m) const {
-        if (settings.Nlevel != 99) return normalisetrace(m.valLin, settings.Nlevel);
-        std::vector<double> out;
-        for (const double v : m.valLin) out.push_back((v / Vmax) * 1000);
-        return out;
+        return settings.Nlevel == 99 ? scaletrace(m.valLin, Vmax) : normalisetrace(m.valLin, settings.Nlevel);
     }
 
     void writecut(const Measured& m) const {
@@ -175,10 +172,15 @@ void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const Ses
             Measured m{cut, settings.Path + cutfilename(start.cuts, cut, start.testname), placed.values, placed.other,
                        plotstamp()};
             // One scale for the session: a stronger cut puts the earlier ones on its scale.
-            const double strongest = m.valLin.empty() ? 0 : *std::max_element(m.valLin.begin(), m.valLin.end());
-            const bool stronger = settings.Nlevel == 99 && strongest > s.Vmax;
-            if (stronger) s.Vmax = strongest;
-            if (settings.Nlevel == 99 && !(s.Vmax > 0)) normalisetrace(m.valLin, 99);  // says why it cannot scale
+            // With NORM 99, until some cut has given a scale this one must (and says why where it cannot).
+            bool stronger = false;
+            if (settings.Nlevel == 99) {
+                const double strongest = !(s.Vmax > 0) ? strongestreading(m.valLin)
+                                         : m.valLin.empty() ? 0
+                                                            : *std::max_element(m.valLin.begin(), m.valLin.end());
+                stronger = strongest > s.Vmax;
+                if (stronger) s.Vmax = strongest;
+            }
             if (stronger && !s.done.empty()) {
                 if (!s.rescaled) {
                     showmsg({"Cut", number, "is the strongest yet: the earlier cuts' files are rewritten on the session's scale"});
