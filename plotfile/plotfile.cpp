@@ -43,20 +43,6 @@ std::size_t countcharacters(std::string_view utf8) {
     return n;
 }
 
-std::string localtimestamp() { return plotstamp(); }
-
-}  // namespace
-
-std::string plotstamp() {
-    const std::time_t now = std::time(nullptr);
-    char buf[64];
-    const std::size_t n = std::strftime(buf, sizeof buf, "%d/%m/%y %H:%M:%S", std::localtime(&now));
-    return std::string(buf, n);
-}
-
-namespace {
-
-using Answers = PlotAnswers;
 
 // Lines 1 to N + 7: the counts and the readings.
 void headlines(PlotWriter& out, const PlotSettings& settings, const std::vector<double>& valNorm) {
@@ -91,8 +77,16 @@ std::string halffield(const PlotSettings& settings) {
     return settings.Ang == "180" ? "\"180 plot\"" : "\"Not 180 plot\"";
 }
 
-// The whole file with the answers given so far, the others left empty: what a recovery file holds.
-std::string wholefile(const PlotSettings& settings, const std::vector<double>& valNorm, const Answers& a) {
+}  // namespace
+
+std::string plotstamp() {
+    const std::time_t now = std::time(nullptr);
+    char buf[64];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%d/%m/%y %H:%M:%S", std::localtime(&now));
+    return std::string(buf, n);
+}
+
+std::string plotfiletext(const PlotSettings& settings, const std::vector<double>& valNorm, const PlotAnswers& a) {
     PlotWriter text;
     text.textonly = true;
     headlines(text, settings, valNorm);
@@ -105,12 +99,6 @@ std::string wholefile(const PlotSettings& settings, const std::vector<double>& v
     text.filewrite(polarisationfield(a.polarisation));
     text.filewrite(halffield(settings));
     return text.pending;
-}
-
-}  // namespace
-
-std::string plotfiletext(const PlotSettings& settings, const std::vector<double>& valNorm, const PlotAnswers& answers) {
-    return wholefile(settings, valNorm, answers);
 }
 
 std::string plotfilename(const PlotSettings& settings, const std::string& testname) {
@@ -129,7 +117,7 @@ std::string plotfileproblem(const PlotSettings& settings, const std::string& tes
 
 void writeplotfile(const PlotSettings& settings, const std::string& testname, const std::vector<double>& valNorm) {
     const std::string target = plotfilename(settings, testname);
-    Answers a;
+    PlotAnswers a;
     PlotWriter out;
     try {
         out.file = savebegin(target);
@@ -139,7 +127,7 @@ void writeplotfile(const PlotSettings& settings, const std::string& testname, co
         out.filewrite("0");
         out.filewrite("V3.2.8");
         out.filewrite(settings.Mycall);
-        a.stamp = localtimestamp();
+        a.stamp = plotstamp();
         out.filewrite(a.stamp);
         a.elements = out.ask("How many elements? ");
         out.filewrite(elementsfield(a.elements));
@@ -151,8 +139,8 @@ void writeplotfile(const PlotSettings& settings, const std::string& testname, co
     } catch (const std::exception& e) {
         saveabandon(out.file);
         // The measurement is not lost with the file: it goes where a file can still be written.
-        if (a.stamp.empty()) a.stamp = localtimestamp();
-        const std::string saved = saverecovery(target, wholefile(settings, valNorm, a));
+        if (a.stamp.empty()) a.stamp = plotstamp();
+        const std::string saved = saverecovery(target, plotfiletext(settings, valNorm, a));
         throw std::runtime_error(std::string(e.what()) +
                                  (saved.empty() ? "; the readings could not be saved anywhere else either"
                                                 : "; the readings are saved in " + saved));
