@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
+
+#include "analyser/readreal.h"
+#include "plpview/plpfile.h"
 
 namespace plpview {
 namespace {
@@ -45,18 +46,10 @@ std::vector<std::string> words(const std::string& line, char separator = ' ') {
     return out;
 }
 
+// A number as the program reads every number it is given; an infinite one is no gain or angle.
 std::optional<double> number(const std::string& text) {
-    if (text.empty() || text.size() > 64) return std::nullopt;
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    double v = 0;
-    in >> v;
-    if (!in || !in.eof() || !std::isfinite(v)) {
-        char* end = nullptr;
-        v = std::strtod(text.c_str(), &end);
-        if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
-    }
-    return v;
+    const std::optional<double> v = antscan::readreal(text);
+    return v && std::isfinite(*v) ? v : std::nullopt;
 }
 
 struct Table {
@@ -185,13 +178,7 @@ Model parsemodel(const std::string& text, const std::string& filename, std::opti
     return model;
 }
 
-Model readmodel(const std::string& path, std::optional<double> mhz) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    return parsemodel(buf.str(), path, mhz);
-}
+Model readmodel(const std::string& path, std::optional<double> mhz) { return parsemodel(readinput(path), path, mhz); }
 
 ModelRows modelrows(const Model& model, Component component) {
     std::vector<ModelPoint> points = model.points;

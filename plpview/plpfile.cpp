@@ -102,12 +102,14 @@ PlotFile parseplotfile(const std::string& text, const std::string& filename) {
     return plot;
 }
 
-PlotFile readplotfile(const std::string& path) {
+std::string readinput(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
     std::ostringstream text;
     text << in.rdbuf();
-    return parseplotfile(text.str(), path);
+    return text.str();
 }
+
+PlotFile readplotfile(const std::string& path) { return parseplotfile(readinput(path), path); }
 
 }  // namespace plpview

@@ -18,4 +18,8 @@ PlotFile parseplotfile(const std::string& text, const std::string& filename);
 
 PlotFile readplotfile(const std::string& path);
 
+// The whole of a file's bytes, for the readers of plpview's inputs. Throws naming the file when it
+// cannot be opened.
+std::string readinput(const std::string& path);
+
 }  // namespace plpview

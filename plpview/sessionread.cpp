@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "analyser/readreal.h"
+#include "plpview/plpfile.h"
 
 namespace plpview {
 namespace {
@@ -13,11 +13,8 @@ namespace {
 constexpr std::size_t longestline = 4096;
 
 std::optional<double> number(const std::string& text) {
-    if (text.empty() || text.size() > 64) return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
+    const std::optional<double> v = antscan::readreal(text);
+    return v && std::isfinite(*v) ? v : std::nullopt;
 }
 
 std::vector<std::string> cells(const std::string& line) {
@@ -112,12 +109,6 @@ Session parsesession(const std::string& text, const std::string& filename) {
     return s;
 }
 
-Session readsession(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    return parsesession(buf.str(), path);
-}
+Session readsession(const std::string& path) { return parsesession(readinput(path), path); }
 
 }  // namespace plpview
