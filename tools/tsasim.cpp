@@ -215,12 +215,12 @@ double withcalc(double db, double held, const std::string& calc) {
     return 10 * std::log10(power);
 }
 
-// The rotator's elevation at the last question.
-double rotatorelevation = 0;
+struct Pointing {
+    double azimuth = 0, elevation = 0;
+};
 
-// The rotator's azimuth now (and its elevation, kept above), asked of rotctld over a connection
-// made on first use.
-double rotatorazimuth(const Options& o) {
+// Where the rotator points now, asked of rotctld over a connection made on first use.
+Pointing rotatorposition(const Options& o) {
     static int fd = -1;
     if (fd < 0) {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -233,7 +233,7 @@ double rotatorazimuth(const Options& o) {
             finish(1);
         }
     }
-    if (::send(fd, "p\n", 2, MSG_NOSIGNAL) != 2) return 0;
+    if (::send(fd, "p\n", 2, MSG_NOSIGNAL) != 2) return {};
     std::string reply;
     char c;
     int lines = 0;
@@ -241,8 +241,7 @@ double rotatorazimuth(const Options& o) {
         reply += c;
         if (c == '\n') ++lines;
     }
-    rotatorelevation = std::atof(reply.c_str() + std::min(reply.size(), reply.find('\n') + 1));
-    return std::atof(reply.c_str());
+    return {std::atof(reply.c_str()), std::atof(reply.c_str() + std::min(reply.size(), reply.find('\n') + 1))};
 }
 
 // The scan angle at each reading of a sweep timed against the rotator; empty: the antenna is
@@ -599,8 +598,9 @@ int main(int argc, char** argv) {
     char buf[4096];
     while (!stopping) {
         while (sweeping && static_cast<long>(sweepangles.size()) < sweeppoints && elapsed() >= nextsample()) {
-            sweepangles.push_back(rotatorazimuth(o) - o.rotatorstart);
-            sweepelevations.push_back(rotatorelevation);
+            const Pointing p = rotatorposition(o);
+            sweepangles.push_back(p.azimuth - o.rotatorstart);
+            sweepelevations.push_back(p.elevation);
         }
         int timeout = -1;
         if (hangupat >= 0) {
