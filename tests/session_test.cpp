@@ -15,12 +15,14 @@ namespace antscan::e2e {
 namespace {
 
 // Every reading of a plot file (NORM -70, so its level reads back) lies within what the beam
-// shows one step either side of its place along the cut.
+// shows one step either side of its place along the cut: one step of the plot, or the angle
+// between two readings as they were taken (`spacing`) when the antenna turned faster than that,
+// as for a single cut.
 template <typename Direction>
-void expectalong(const std::vector<std::string>& file, double scanangle, Direction direction) {
+void expectalong(const std::vector<std::string>& file, double scanangle, double spacing, Direction direction) {
     ASSERT_GT(file.size(), 16u);
     const std::size_t n = file.size() - 15;
-    const double step = scanangle / static_cast<double>(n - 1);
+    const double step = std::max(spacing, scanangle / static_cast<double>(n - 1));
     int misplaced = 0;
     for (std::size_t j = 0; j < n; ++j) {
         const double theta = scanangle * static_cast<double>(j) / static_cast<double>(n - 1);
@@ -77,9 +79,12 @@ TEST(Session, TwoElevationsAndTheVerticalCutWithRotctld) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(scratch.files(), (std::vector<std::string>{"Skellarith.config", "yagi-el0.PLP", "yagi-el30.PLP",
                                                          "yagi-session.csv", "yagi-vertical.PLP"}));
-    expectalong(lines(scratch.read("yagi-el0.PLP")), 180, [](double a) { return simulatedbeam(a, 0); });
-    expectalong(lines(scratch.read("yagi-el30.PLP")), 180, [](double a) { return simulatedbeam(a, 30); });
-    expectalong(lines(scratch.read("yagi-vertical.PLP")), 180, [](double t) { return simulatedbeam(0, -90 + t); });
+    // The dummy turns at 6 degrees a second, over the 33 s of each sweep's 290 readings.
+    const double spacing = 6.0 * 33 / 289;
+    expectalong(lines(scratch.read("yagi-el0.PLP")), 180, spacing, [](double a) { return simulatedbeam(a, 0); });
+    expectalong(lines(scratch.read("yagi-el30.PLP")), 180, spacing, [](double a) { return simulatedbeam(a, 30); });
+    expectalong(lines(scratch.read("yagi-vertical.PLP")), 180, spacing,
+                [](double t) { return simulatedbeam(0, -90 + t); });
     const std::vector<std::string> vertical = lines(scratch.read("yagi-vertical.PLP"));
     EXPECT_EQ(vertical[293], "180");
     EXPECT_EQ(vertical[304], "\"180 plot\"");
@@ -197,8 +202,10 @@ TEST(Session, WholeTurnsBothWays) {
                                           .rotator = {"--speed", "90"},
                                           .rotatorstart = 40});
     ASSERT_EQ(r.status, 0) << r.err;
-    expectalong(lines(scratch.read("yagi-el0.PLP")), 360, [](double a) { return simulatedbeam(a, 0); });
-    expectalong(lines(scratch.read("yagi-el10.PLP")), 360, [](double a) { return simulatedbeam(a, 10); });
+    // The stand-in turns at 90 degrees a second, over the 5 s of each sweep's 290 readings.
+    const double spacing = 90.0 * 5 / 289;
+    expectalong(lines(scratch.read("yagi-el0.PLP")), 360, spacing, [](double a) { return simulatedbeam(a, 0); });
+    expectalong(lines(scratch.read("yagi-el10.PLP")), 360, spacing, [](double a) { return simulatedbeam(a, 10); });
     // The session at a glance: every cut on one diagram, their figures, the heat map.
     const RunResult v = runplpview(scratch, {"yagi-session.csv"});
     ASSERT_EQ(v.status, 0) << v.err;
