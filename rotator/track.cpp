@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <span>
 
 namespace antscan {
 namespace {
@@ -48,7 +49,7 @@ namespace {
 
 // The values at `count` evenly spaced angles from 0 to `scanangle`, from readings whose angles are
 // in order: linear between the readings on either side, held at the nearest beyond them.
-std::vector<double> interpolate(const std::vector<double>& angles, const std::vector<double>& values, std::size_t count,
+std::vector<double> interpolate(std::span<const double> angles, std::span<const double> values, std::size_t count,
                                 double scanangle) {
     const std::size_t n = angles.size();
     std::vector<double> out(count);
@@ -88,7 +89,10 @@ void sortbyangle(std::vector<double>& angles, std::vector<double>& values) {
 
 std::vector<double> resample(const std::vector<double>& angles, const std::vector<double>& values, double scanangle) {
     const std::size_t n = std::min(angles.size(), values.size());
-    std::vector<double> a(angles.begin(), angles.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::span<const double> inorder(angles.data(), n);
+    // Readings already in order of angle (the usual case) are read where they are, not copied.
+    if (std::is_sorted(inorder.begin(), inorder.end())) return interpolate(inorder, {values.data(), n}, n, scanangle);
+    std::vector<double> a(inorder.begin(), inorder.end());
     std::vector<double> v(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
     sortbyangle(a, v);
     return interpolate(a, v, n, scanangle);

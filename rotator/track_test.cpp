@@ -43,6 +43,9 @@ TEST(Track, KnownTracksGiveKnownValues) {
         // The start azimuth given as 370 is the same direction as 10.
         {"start beyond a turn", {{0, 10}, {1, 100}}, 370, 0, 1, 90, {5, 6}, {0, 90}, {5, 6}},
         {"just short of the start", {{0, 359.5}, {1, 89.5}}, 0, 0, 1, 90, {5, 6}, {-0.5, 89.5}, {5 + 1. / 180, 6}},
+        // An antenna that swings back a little on its way: the readings are taken in order of angle.
+        {"a step back", {{0, 0}, {1, 20}, {2, 10}, {3, 40}}, 0, 0, 3, 40,
+         {1, 2, 3, 4}, {0, 20, 10, 40}, {1, 8. / 3, 8. / 3, 4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
