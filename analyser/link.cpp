@@ -147,6 +147,27 @@ std::string readline(Link& link, bool atprompt, std::chrono::steady_clock::durat
     }
 }
 
+void watchuntil(Link& link, std::chrono::steady_clock::time_point until) {
+    using namespace std::chrono;
+    for (;;) {
+        const auto left = duration_cast<milliseconds>(until - steady_clock::now()).count();
+        if (left <= 0) return;
+        char chunk[4096];
+        const std::size_t n = serialread(link.port, chunk, sizeof chunk, static_cast<int>(std::min<long long>(left, 1000)));
+        if (n == 0) continue;
+        link.lastrx = steady_clock::now();
+        // Nothing the analyser says during a sweep is a reading; what it says is kept for the reply
+        // it belongs to, but no more of it than a reply line may hold.
+        if (link.rx.size() - link.rxstart + n > maxreplyline) {
+            link.rx.clear();
+            link.rxstart = 0;
+            link.skipping = true;
+            continue;
+        }
+        link.rx.append(chunk, n);
+    }
+}
+
 void flush(Link& link) { serialdrain(link.port); }
 
 void closelink(Link& link) { serialclose(link.port); }

@@ -68,6 +68,11 @@ std::string readline(Link& link, bool atprompt = false,
 // The line with any prompts in front of it removed.
 std::string_view withoutprompts(std::string_view line);
 
+// Waits until `until` while watching the port, so that an analyser that has gone (unplugged, its
+// line dropped) is reported at once, not when the wait is over: throws as a read does then. Bytes
+// that arrive meanwhile are kept for the next read.
+void watchuntil(Link& link, std::chrono::steady_clock::time_point until);
+
 // Waits for every written byte to leave the port; received bytes stay.
 void flush(Link& link);
 

@@ -40,7 +40,7 @@ std::string sessiontext(const SessionHeader& h, const std::vector<SessionRow>& r
     const std::pair<const char*, const std::string*> keys[] = {
         {"frequency", &h.frequency}, {"date", &h.date},   {"mycall", &h.mycall}, {"antenna", &h.antenna},
         {"elements", &h.elements},   {"angles", &h.angles}, {"trot", &h.trot},   {"norm", &h.norm},
-        {"analyser", &h.analyser},   {"rotator", &h.rotator}};
+        {"analyser", &h.analyser},   {"rotator", &h.rotator},   {"start", &h.start}};
     for (const auto& [key, value] : keys) line(std::string("# ") + key + ": " + oneline(*value));
     line(sessioncolumns);
     for (const SessionRow& r : rows) {

@@ -13,6 +13,7 @@ struct SessionHeader {
     std::string date, mycall, antenna, elements, angles, trot, norm;
     std::string analyser;   // the model
     std::string rotator;    // its identity, as rotctld gives it
+    std::string start;      // START, the azimuth cuts' angle 0 and where the vertical plane stands
 };
 
 struct SessionRow {

@@ -1,19 +1,17 @@
 // A plan of cuts: an antenna is known by more than one cut through its pattern. For each
-// polarisation, an azimuth cut at each elevation (or one where the elevation stands), then the
-// vertical cut, in which the elevation turns through 180 degrees at azimuth START. Successive
-// azimuth cuts turn in alternate directions, so no time goes into turning back.
-//
-// The geometry: the rotator's azimuth a, counted from START, turns clockwise seen from above; its
-// elevation e tilts the antenna up, the elevation axis turning with the azimuth. At a = e = 0 the
-// antenna's boresight faces the source on the horizon, and the source lies, in the antenna's own
-// frame (x' boresight, y' its left, z' its up), at (cos e cos a, sin a, -sin e cos a).
+// polarisation, an azimuth cut at each elevation (or one where the elevation stands), and the
+// vertical plane: elevation sweeps at START and at START + 180 (rotator/cutgeometry.h), written as
+// one 360-degree cut. The cuts of a polarisation are put in the order, and each turned the way,
+// that leaves the rotator least to move between them: successive azimuth cuts turn in alternate
+// directions, the two vertical sweeps go up and down, and the elevations are taken upwards or
+// downwards as the antenna stands.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "rotator/cutgeometry.h"
 #include "rotator/rotctld.h"
-#include "rotator/turn.h"
 #include "rotator/turnplan.h"
 
 namespace antscan {
@@ -24,22 +22,30 @@ struct Cut {
     CutKind kind = CutKind::azimuth;
     char polarisation = 0;   // 'H' or 'V'; 0 where the plan names none
     double elevation = 0;    // an azimuth cut's elevation
-    bool clockwise = true;   // an azimuth cut's direction
+    CutGeometry geometry;    // its sweeps, each with where it starts
+    bool halfplane = false;  // a vertical cut of one sweep: START + 180 is out of the rotator's reach
 };
 
 struct CutPlan {
     std::vector<Cut> cuts;
     bool byelevation = false;    // the azimuth cuts' elevations differ: their files are named by them
     bool bypolarisation = false; // two polarisations: the files are named by them
-    double lowest = 0;           // where the vertical cut's elevation begins
+    double lowest = 0;           // where the vertical sweeps' elevation begins or ends
 };
 
-// The plan for POLARISATIONS ("H", "V", "HV" ...), ELEVATIONS and VERTICAL on a rotator with this
-// range, whose elevation now is `elevation`. Throws, naming the key and the range, for an elevation
-// outside the range, ELEVATIONS or VERTICAL on a rotator that turns in azimuth only, or VERTICAL on
-// an elevation range narrower than 180 degrees.
-CutPlan plancuts(const std::string& polarisations, const std::vector<double>& elevations, bool vertical,
-                 const RotatorRange& range, double elevation);
+// What the plan keys ask for.
+struct PlanKeys {
+    std::string polarisations;         // POLARISATIONS: "H", "V", "HV", "VH"; empty: not named
+    std::vector<double> elevations;    // ELEVATIONS; empty: where the elevation stands
+    bool vertical = false;             // VERTICAL
+};
+
+// The plan on a rotator with this range, for the turn plan `turn` of the azimuth cuts (`angle`
+// degrees from `start`), with the antenna now at `now`. Throws, naming the key and the range, for
+// an elevation outside the range, ELEVATIONS or VERTICAL on a rotator that turns in azimuth only,
+// or VERTICAL on an elevation range narrower than 180 degrees.
+CutPlan plancuts(const PlanKeys& keys, const RotatorRange& range, const TurnPlan& turn, double start, double angle,
+                 const Position& now);
 
 // The cut's plot file name without PATH: the parts the plan varies after the name
 // ("yagi-H-el30.PLP", "yagi-vertical.PLP", "yagi-V.PLP").
@@ -48,14 +54,13 @@ std::string cutfilename(const CutPlan& plan, const Cut& cut, const std::string& 
 // The cut as the console names it: "elevation 30, H", "vertical, V".
 std::string cutlabel(const Cut& cut);
 
-// The turn of one cut. An azimuth cut follows the turn plan at its elevation, clockwise or back
-// the other way; the vertical cut turns the elevation up through 180 degrees from the lowest, at
-// the azimuth `startazimuth` (START in the rotator's frame). Also where the antenna goes first.
-struct CutTurn {
-    Position approach;
-    Sweep sweep;
-};
-CutTurn cutturn(const Cut& cut, const CutPlan& plan, const TurnPlan& turn, const RotatorRange& range,
-                double angle, double startazimuth);
+// The vertical plane from where the antenna stands: sweeps at START and START + 180, each at its
+// frame nearest the antenna, the nearer first, starting from the nearer end of the elevation range
+// and the second going back the other way. Where no frame of the rotator holds START + 180, the
+// half plane: one sweep at START, whose plot angle 0 is the lowest elevation.
+Cut verticalplane(const RotatorRange& range, double start, const Position& from);
+
+// How far, in degrees of the farther axis, the antenna moves between two positions.
+double movebetween(const Position& a, const Position& b);
 
 }  // namespace antscan

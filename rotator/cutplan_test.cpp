@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,55 +10,70 @@
 namespace antscan {
 namespace {
 
-RotatorRange azel(double minel, double maxel) {
+RotatorRange range(double minaz, double maxaz, double minel, double maxel) {
     RotatorRange r;
-    r.minaz = -180;
-    r.maxaz = 450;
+    r.minaz = minaz;
+    r.maxaz = maxaz;
     r.minel = minel;
     r.maxel = maxel;
     r.known = true;
     return r;
 }
 
-TEST(CutPlan, EachPolarisationItsElevationsThenTheVerticalCut) {
-    const CutPlan plan = plancuts("HV", {0, 30}, true, azel(-90, 90), 12);
-    ASSERT_EQ(plan.cuts.size(), 6u);
-    std::vector<std::string> names, labels;
-    std::vector<bool> turns;
-    for (const Cut& c : plan.cuts) {
-        names.push_back(cutfilename(plan, c, "yagi"));
-        labels.push_back(cutlabel(c));
-        if (c.kind == CutKind::azimuth) turns.push_back(c.clockwise);
+RotatorRange azel(double minel, double maxel) { return range(-180, 450, minel, maxel); }
+
+CutPlan plan(const PlanKeys& keys, const RotatorRange& r, double angle = 360, Position now = {0, 0}, double start = 0) {
+    return plancuts(keys, r, planturn(r, start, angle, now.azimuth), start, angle, now);
+}
+
+// How much the rotator moves between the plan's sweeps (degrees of the farther axis), from `now`.
+double idle(const CutPlan& p, Position now) {
+    double moved = 0;
+    for (const Cut& c : p.cuts) {
+        for (const Sweep& s : c.geometry.sweeps) {
+            moved += movebetween(now, s.approach);
+            now = s.legs.back();
+        }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"yagi-H-el0.PLP", "yagi-H-el30.PLP", "yagi-H-vertical.PLP", "yagi-V-el0.PLP",
-                                               "yagi-V-el30.PLP", "yagi-V-vertical.PLP"}));
-    EXPECT_EQ(labels[1], "elevation 30, H");
-    EXPECT_EQ(labels[5], "vertical, V");
+    return moved;
+}
+
+TEST(CutPlan, EachPolarisationItsElevationsAndTheVerticalPlane) {
+    const CutPlan p = plan({"HV", {0, 30}, true}, azel(-90, 90), 180);
+    ASSERT_EQ(p.cuts.size(), 6u);
+    // Each polarisation's cuts together, H first; within each, the order that leaves least to move.
+    std::vector<std::string> names;
+    for (const Cut& c : p.cuts) names.push_back(cutfilename(p, c, "yagi"));
+    std::sort(names.begin(), names.begin() + 3);
+    std::sort(names.begin() + 3, names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"yagi-H-el0.PLP", "yagi-H-el30.PLP", "yagi-H-vertical.PLP",
+                                               "yagi-V-el0.PLP", "yagi-V-el30.PLP", "yagi-V-vertical.PLP"}));
+    EXPECT_EQ(cutlabel(p.cuts[1]), "elevation 30, H");
     // Successive azimuth cuts turn in alternate directions.
-    EXPECT_EQ(turns, (std::vector<bool>{true, false, true, false}));
-    EXPECT_EQ(plan.lowest, -90);
+    EXPECT_EQ(p.cuts[0].geometry.sweeps[0].direction, 1);
+    EXPECT_EQ(p.cuts[1].geometry.sweeps[0].direction, -1);
+    EXPECT_EQ(p.lowest, -90);
 }
 
 TEST(CutPlan, OnlyWhatThePlanVariesNamesTheFiles) {
     const struct {
-        std::string pols;
-        std::vector<double> els;
-        bool vertical;
+        PlanKeys keys;
         std::vector<std::string> names;
     } cases[] = {
-        {"", {30, -15.5}, false, {"yagi-el30.PLP", "yagi-el-15.5.PLP"}},
-        {"HV", {}, false, {"yagi-H.PLP", "yagi-V.PLP"}},
-        {"V", {}, true, {"yagi.PLP", "yagi-vertical.PLP"}},
-        {"", {20}, false, {"yagi.PLP"}},
+        // From elevation 0, -15.5 is nearer: the elevations are taken upwards.
+        {{"", {30, -15.5}, false}, {"yagi-el-15.5.PLP", "yagi-el30.PLP"}},
+        {{"HV", {}, false}, {"yagi-H.PLP", "yagi-V.PLP"}},
+        {{"V", {}, true}, {"yagi.PLP", "yagi-vertical.PLP"}},
+        {{"", {20}, false}, {"yagi.PLP"}},
     };
     for (const auto& c : cases) {
-        const CutPlan plan = plancuts(c.pols, c.els, c.vertical, azel(-90, 90), 0);
+        const CutPlan p = plan(c.keys, azel(-90, 90));
         std::vector<std::string> names;
-        for (const Cut& cut : plan.cuts) names.push_back(cutfilename(plan, cut, "yagi"));
+        for (const Cut& cut : p.cuts) names.push_back(cutfilename(p, cut, "yagi"));
         EXPECT_EQ(names, c.names);
     }
     // Without ELEVATIONS the azimuth cut is where the elevation stands.
-    EXPECT_EQ(plancuts("H", {}, false, azel(0, 90), 12.5).cuts.front().elevation, 12.5);
+    EXPECT_EQ(plan({"H", {}, false}, azel(0, 90), 360, {0, 12.5}).cuts.front().elevation, 12.5);
 }
 
 TEST(CutPlan, WhatTheRotatorCannotDoIsRefused) {
@@ -79,40 +95,97 @@ TEST(CutPlan, WhatTheRotatorCannotDoIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            plancuts("", c.els, c.vertical, c.range, 0);
+            plan({"", c.els, c.vertical}, c.range);
             ADD_FAILURE() << "planned";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }
-    EXPECT_NO_THROW(plancuts("", {}, true, azel(0, 180), 0));  // a G-5500
-    EXPECT_THROW(plancuts("", {}, true, RotatorRange{}, 0), std::runtime_error);  // a range not reported
+    EXPECT_NO_THROW(plan({"", {}, true}, azel(0, 180)));  // a G-5500
+    EXPECT_THROW(plan({"", {}, true}, RotatorRange{}), std::runtime_error);  // a range not reported
 }
 
-TEST(CutPlan, EachCutsTurn) {
-    const RotatorRange range = azel(-90, 90);
-    const CutPlan plan = plancuts("", {0, 30}, true, range, 0);
-    const TurnPlan half = planturn(range, 0, 180, 0);
-    const CutTurn first = cutturn(plan.cuts[0], plan, half, range, 180, 0);
+TEST(CutPlan, HalfTurnsBothWays) {
+    const CutPlan p = plan({"", {0, 30}, false}, azel(-90, 90), 180);
+    const Sweep& first = p.cuts[0].geometry.sweeps.front();
     EXPECT_EQ(first.approach.azimuth, -3);
-    EXPECT_EQ(first.sweep.direction, 1);
-    ASSERT_EQ(first.sweep.legs.size(), 2u);
-    EXPECT_EQ(first.sweep.legs[1].azimuth, 183);
-    // Back the other way at 30 degrees, from a little beyond the end to a little before the start.
-    const CutTurn second = cutturn(plan.cuts[1], plan, half, range, 180, 0);
+    EXPECT_EQ(first.direction, 1);
+    ASSERT_EQ(first.legs.size(), 2u);
+    EXPECT_EQ(first.legs[1].azimuth, 183);
+    // Back the other way at 30 degrees, from a little beyond the end to a little before the start;
+    // its readings are placed on the same angles.
+    const Sweep& second = p.cuts[1].geometry.sweeps.front();
     EXPECT_EQ(second.approach.azimuth, 183);
     EXPECT_EQ(second.approach.elevation, 30);
-    EXPECT_EQ(second.sweep.direction, -1);
-    EXPECT_EQ(second.sweep.begin, 180);
-    ASSERT_EQ(second.sweep.legs.size(), 2u);
-    EXPECT_EQ(second.sweep.legs[0].azimuth, 90);
-    EXPECT_EQ(second.sweep.legs[1].azimuth, -3);
-    // The vertical cut: the elevation up through 180 degrees from the lowest, at START.
-    const CutTurn vertical = cutturn(plan.cuts[2], plan, half, range, 180, 0);
-    EXPECT_EQ(vertical.sweep.axis, Axis::elevation);
-    EXPECT_EQ(vertical.approach.elevation, -90);
-    EXPECT_EQ(vertical.sweep.legs.back().elevation, 90);
-    EXPECT_EQ(vertical.sweep.legs.back().azimuth, 0);
+    EXPECT_EQ(second.direction, -1);
+    EXPECT_EQ(second.begin, 180);
+    EXPECT_EQ(second.origin, first.origin);
+    ASSERT_EQ(second.legs.size(), 2u);
+    EXPECT_EQ(second.legs[0].azimuth, 90);
+    EXPECT_EQ(second.legs[1].azimuth, -3);
+}
+
+// The vertical plane: sweeps at START and START + 180, at the frames nearest the antenna, the
+// second back the other way; plot angle = elevation - origin.
+TEST(CutPlan, TheVerticalPlane) {
+    const struct {
+        const char* name;
+        RotatorRange range;
+        Position now;
+        double start;
+        std::vector<Position> approaches;  // of the sweeps
+        std::vector<double> origins;
+        std::vector<double> ends;          // the elevation each sweep turns to
+        bool half;
+    } cases[] = {
+        // A G-5500 left at 360 after a whole turn: START 0 stands at 360, START + 180 at 180.
+        {"G-5500 at 360", range(0, 450, 0, 180), {360, 0}, 0, {{360, 0}, {180, 180}}, {0, -180}, {180, 0}, false},
+        // Nearer START + 180 and the top of the elevation: the sweep there comes first, downwards.
+        {"G-5500 at 200, tilted", range(0, 450, 0, 180), {200, 170}, 0, {{180, 180}, {360, 0}}, {-180, 0}, {0, 180}, false},
+        {"-90 to 90", azel(-90, 90), {0, 0}, 0, {{0, -90}, {180, 90}}, {0, -180}, {90, -90}, false},
+        {"-180 to 180, START 90", range(-180, 180, 0, 180), {0, 0}, 90, {{90, 0}, {-90, 180}}, {0, -180}, {180, 0}, false},
+        // START + 180 out of reach: the half plane at START, written from the lowest elevation.
+        {"0 to 180", range(0, 180, 0, 180), {0, 0}, 10, {{10, 0}}, {0}, {180}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Cut v = verticalplane(c.range, c.start, c.now);
+        ASSERT_EQ(v.kind, CutKind::vertical);
+        EXPECT_EQ(v.halfplane, c.half);
+        EXPECT_EQ(v.geometry.whole, !c.half);
+        EXPECT_EQ(v.geometry.scanangle, c.half ? 180 : 360);
+        ASSERT_EQ(v.geometry.sweeps.size(), c.approaches.size());
+        for (std::size_t i = 0; i < c.approaches.size(); ++i) {
+            const Sweep& s = v.geometry.sweeps[i];
+            EXPECT_EQ(s.axis, Axis::elevation);
+            EXPECT_EQ(s.timekey, "TROT_VERTICAL");
+            EXPECT_EQ(s.approach.azimuth, c.approaches[i].azimuth) << i;
+            EXPECT_EQ(s.approach.elevation, c.approaches[i].elevation) << i;
+            EXPECT_EQ(s.origin, c.origins[i]) << i;
+            EXPECT_EQ(s.legs.back().elevation, c.ends[i]) << i;
+            EXPECT_EQ(s.legs.back().azimuth, s.approach.azimuth) << i;
+        }
+    }
+}
+
+// No idle moves: from where the last run left the rotator, and between polarisations.
+TEST(CutPlan, ThePlanIsAPath) {
+    // A G-5500 parked at 360 after a whole turn: the first cut turns back from there.
+    const CutPlan parked = plan({"", {0}, false}, range(0, 450, 0, 180), 360, {360, 0});
+    EXPECT_EQ(parked.cuts[0].geometry.sweeps[0].direction, -1);
+    EXPECT_EQ(parked.cuts[0].geometry.sweeps[0].approach.azimuth, 360);
+    // Two polarisations at two elevations, no vertical plane: the second polarisation starts at the
+    // elevation where the first ended.
+    const CutPlan two = plan({"HV", {0, 90}, false}, range(0, 450, 0, 180));
+    EXPECT_EQ(two.cuts[1].elevation, 90);
+    EXPECT_EQ(two.cuts[2].elevation, 90);
+    EXPECT_EQ(two.cuts[3].elevation, 0);
+    EXPECT_EQ(idle(two, {0, 0}), 90 + 0 + 90);
+    // The G-5500 plan: H, V; ELEVATIONS 0, 90; VERTICAL. Apart from the half turns inside the
+    // two vertical planes, at most a tilt of 90 degrees to reach each other cut.
+    const CutPlan six = plan({"HV", {0, 90}, true}, range(0, 450, 0, 180));
+    ASSERT_EQ(six.cuts.size(), 6u);
+    EXPECT_LE(idle(six, {0, 0}), 2 * 180 + 3 * 90);
 }
 
 }  // namespace

@@ -5,25 +5,123 @@
 #include <stdexcept>
 #include <string>
 
+#include "rotator/turn.h"
 #include "rotator/turnplan.h"
 
 namespace antscan {
 namespace {
 
-// The other axis at time t, interpolated between polls.
-double otherat(const std::vector<TrackPoint>& track, bool azimuth, double t, double ref) {
-    auto value = [&](const TrackPoint& p) {
-        return azimuth ? ref + std::remainder(p.azimuth - ref, 360.0) : p.elevation;
-    };
-    if (t <= track.front().t) return value(track.front());
+// The position at time t, interpolated between polls and held beyond them.
+Position positionat(const std::vector<TrackPoint>& track, double t) {
+    if (t <= track.front().t) return {track.front().azimuth, track.front().elevation};
     for (std::size_t k = 1; k < track.size(); ++k) {
         if (track[k].t >= t) {
             const double span = track[k].t - track[k - 1].t;
             const double w = span > 0 ? (t - track[k - 1].t) / span : 1;
-            return value(track[k - 1]) + w * (value(track[k]) - value(track[k - 1]));
+            return {track[k - 1].azimuth + w * (track[k].azimuth - track[k - 1].azimuth),
+                    track[k - 1].elevation + w * (track[k].elevation - track[k - 1].elevation)};
         }
     }
-    return value(track.back());
+    return {track.back().azimuth, track.back().elevation};
+}
+
+const char* axisname(Axis axis) { return axis == Axis::azimuth ? "azimuth" : "elevation"; }
+
+// One reading of a sweep: where it was taken and the angle of the plot it belongs at.
+struct Reading {
+    Position at;
+    double angle;
+    std::size_t sweep;
+};
+
+// Checks that the sweep covered its part of the cut (`extent` degrees along its axis) and that the
+// other axis stood still; throws saying what went wrong.
+void checksweep(const Sweep& sweep, const SweepScan& scan, const std::vector<Position>& at, double extent,
+                bool whole, std::int64_t seconds) {
+    const Axis other = sweep.axis == Axis::azimuth ? Axis::elevation : Axis::azimuth;
+    auto value = [](const Position& p, Axis a) { return a == Axis::azimuth ? p.azimuth : p.elevation; };
+    double lo = 1e300, hi = -1e300, still = 0;
+    for (const Position& p : at) {
+        const double rel = sweep.direction * (value(p, sweep.axis) - sweep.begin);
+        lo = std::min(lo, rel);
+        hi = std::max(hi, rel);
+        still = std::max(still, std::abs(value(p, other) - value(at.front(), other)));
+    }
+    if (still > landing) {
+        double farthest = value(at.front(), other);
+        for (const Position& p : at) {
+            if (std::abs(value(p, other) - value(at.front(), other)) >= still) farthest = value(p, other);
+        }
+        throw std::runtime_error("the " + std::string(axisname(other)) + " moved from " +
+                                 onedecimal(value(at.front(), other)) + " to " + onedecimal(farthest) +
+                                 " degrees while the " + axisname(sweep.axis) + " turned (it must stay within " +
+                                 onedecimal(landing) + " degrees); no plot file was written");
+    }
+    const double step = at.size() > 1 ? extent / static_cast<double>(at.size() - 1) : extent;
+    const double tolerance = std::max(1.0, step / 2);
+    // A whole turn is covered when no more than a rotator's landing short of its target at either
+    // end is left out: where it began and where it ended do not matter. An elevation axis cannot be
+    // aimed past its end stops, so its ends have a landing's tolerance too.
+    const double ends = sweep.axis == Axis::elevation ? std::max(tolerance, landing) : tolerance;
+    const bool covered = whole ? hi - lo >= 360 - std::max(tolerance, 2 * landing)
+                               : lo <= ends && hi >= extent - ends;
+    if (covered) return;
+    std::vector<TrackPoint> along;
+    for (const TrackPoint& p : scan.track) along.push_back({p.t, sweep.direction * value({p.azimuth, p.elevation}, sweep.axis), 0});
+    const std::string coverage = "the antenna covered only " + onedecimal(std::max(0.0, lo)) + " to " +
+                                 onedecimal(std::min(extent, hi)) + " of the " + degreestext(extent) + " degrees";
+    // A rotator that came to rest short of its target before the time ran out was stopped (an end
+    // stop, a limit of its own): more time would not have helped.
+    const double end = scan.t0 + static_cast<double>(seconds);
+    double lastmove = along.front().t;
+    for (std::size_t k = 1; k < along.size(); ++k) {
+        if (std::abs(along[k].azimuth - along[k - 1].azimuth) > 0.05) lastmove = along[k].t;
+    }
+    const double target = sweep.direction * (value(sweep.legs.back(), sweep.axis)) - sweep.direction * sweep.begin;
+    if (lastmove < end - 1.5 && hi < target - landing && hi > lo + landing) {
+        throw std::runtime_error("the rotator came to rest at " + std::string(axisname(sweep.axis)) + " " +
+                                 onedecimal(sweep.begin + sweep.direction * hi) + ", short of the " +
+                                 degreestext(value(sweep.legs.back(), sweep.axis)) + " it was sent to, so " +
+                                 coverage + "; no plot file was written");
+    }
+    const double speed = trackspeed(along);
+    const double delay = startdelay(along, Axis::azimuth, scan.t0);
+    const std::int64_t enough = std::max(enoughtime(delay, extent, speed), seconds + 1);
+    const std::string advice = speed > 0 ? "set " + sweep.timekey + " = " + std::to_string(enough) +
+                                               " or more (the rotator turned at about " + onedecimal(speed) +
+                                               " degrees per second)"
+                                         : "the rotator did not turn";
+    throw std::runtime_error("in the " + std::to_string(seconds) + " s of the scan " + coverage + "; " + advice +
+                             "; no plot file was written");
+}
+
+// For each of `count` evenly spaced angles from 0 to `scanangle`, the reading nearest to it (round
+// the circle for a whole cut).
+std::vector<std::size_t> nearestreadings(const std::vector<Reading>& readings, std::size_t count, double scanangle,
+                                         bool whole) {
+    std::vector<std::size_t> order(readings.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto key = [&](std::size_t i) {
+        return whole ? readings[i].angle - 360 * std::floor(readings[i].angle / 360) : readings[i].angle;
+    };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    std::vector<std::size_t> nearest(count, 0);
+    if (order.empty()) return nearest;
+    std::size_t k = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double theta = count > 1 ? scanangle * static_cast<double>(j) / static_cast<double>(count - 1) : 0;
+        while (k + 1 < order.size() && key(order[k + 1]) <= theta) ++k;
+        auto apart = [&](std::size_t i) {
+            const double d = std::abs(key(i) - theta);
+            return whole ? std::min(d, 360 - d) : d;
+        };
+        std::size_t best = order[k];
+        for (const std::size_t i : {order[std::min(k + 1, order.size() - 1)], order.front(), order.back()}) {
+            if (apart(i) < apart(best)) best = i;
+        }
+        nearest[j] = best;
+    }
+    return nearest;
 }
 
 }  // namespace
@@ -32,64 +130,50 @@ std::int64_t enoughtime(double delay, double angle, double speed) {
     return static_cast<std::int64_t>(std::ceil(std::max(0.0, delay) + angle / speed)) + 1;
 }
 
-Placement placereadings(const Sweep& sweep, bool whole, double plotoffset, double scanangle, std::int64_t seconds,
-                        const std::vector<TrackPoint>& track, double t0, const std::vector<double>& valLin,
-                        double otherref) {
-    const bool byazimuth = sweep.axis == Axis::azimuth;
-    // The track along the cut's axis, turned so that the sweep always goes forward.
-    std::vector<TrackPoint> along;
-    for (const TrackPoint& p : track) {
-        along.push_back({p.t, sweep.direction * (byazimuth ? p.azimuth : p.elevation), 0});
-    }
-    std::vector<double> angles =
-        readingangles(along, sweep.direction * sweep.begin, t0, static_cast<double>(seconds), valLin.size());
-    const Span span = anglespan(angles);
-    const double step = valLin.size() > 1 ? scanangle / static_cast<double>(valLin.size() - 1) : scanangle;
-    const double tolerance = std::max(1.0, step / 2);
-    // A whole turn is covered when no more than a rotator's landing short of its target at either
-    // end is left out: where it began and where it ended do not matter.
-    const bool covered = whole ? span.last - span.first >= 360 - std::max(tolerance, 2 * landing)
-                               : span.first <= tolerance && span.last >= scanangle - tolerance;
-    if (!covered) {
-        const double speed = trackspeed(along);
-        double delay = 0;
-        for (const TrackPoint& p : along) {
-            if (std::abs(p.azimuth - along.front().azimuth) > 0.5) {
-                delay = p.t - t0;
-                break;
-            }
+Placement placecut(const CutGeometry& cut, const std::vector<SweepScan>& scans, std::size_t count) {
+    const double extent = cut.scanangle / static_cast<double>(std::max<std::size_t>(1, cut.sweeps.size()));
+    const bool wholesweep = cut.whole && cut.sweeps.size() == 1;
+    std::vector<Reading> readings;
+    std::vector<double> angles, values;
+    for (std::size_t s = 0; s < cut.sweeps.size() && s < scans.size(); ++s) {
+        const Sweep& sweep = cut.sweeps[s];
+        const SweepScan& scan = scans[s];
+        const std::size_t n = scan.valLin.size();
+        std::vector<Position> at(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double t = n > 1 ? scan.t0 + static_cast<double>(scan.seconds) * static_cast<double>(i) /
+                                                   static_cast<double>(n - 1)
+                                   : scan.t0;
+            at[i] = positionat(scan.track, t);
         }
-        const std::int64_t enough = std::max(enoughtime(delay, scanangle, speed), seconds + 1);
-        const std::string advice = speed > 0 ? "set TROT = " + std::to_string(enough) +
-                                                   " or more (the rotator turned at about " + onedecimal(speed) +
-                                                   " degrees per second)"
-                                             : "the rotator did not turn";
-        throw std::runtime_error("in the " + std::to_string(seconds) + " s of the scan the antenna covered only " +
-                                 onedecimal(std::max(0.0, span.first)) + " to " +
-                                 onedecimal(std::min(scanangle, span.last)) + " of the " + degreestext(scanangle) +
-                                 " degrees; " + advice + "; no plot file was written");
-    }
-    // A turn the other way went from the plot's end back to its start.
-    if (sweep.direction < 0) {
-        for (double& a : angles) a = scanangle - a;
-    }
-    // Where the other axis stood at each reading.
-    std::vector<double> other(valLin.size());
-    for (std::size_t i = 0; i < other.size(); ++i) {
-        const double t = other.size() > 1 ? t0 + static_cast<double>(seconds) * static_cast<double>(i) /
-                                                     static_cast<double>(other.size() - 1)
-                                          : t0;
-        other[i] = otherat(track, !byazimuth, t, otherref);
+        if (!at.empty()) checksweep(sweep, scan, at, extent, wholesweep, scan.seconds);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double angle = axisvalue(sweep, at[i]) - sweep.origin;
+            readings.push_back({at[i], angle, s});
+            angles.push_back(angle);
+            values.push_back(scan.valLin[i]);
+        }
     }
     Placement placed;
-    if (!whole) {
-        placed.values = resample(angles, valLin, scanangle);
-        placed.other = resample(angles, other, scanangle);
-        return placed;
+    placed.values = cut.whole ? resamplewhole(angles, values, count) : resample(angles, values, cut.scanangle);
+    placed.values.resize(count, placed.values.empty() ? 0.0 : placed.values.back());
+    // Where the rotator stood for each value: the sweep's axis where the value lies, in the frame of
+    // the nearest reading, and the other axis as that reading measured it.
+    const std::vector<std::size_t> nearest = nearestreadings(readings, count, cut.scanangle, cut.whole);
+    for (std::size_t j = 0; j < count; ++j) {
+        const double theta = count > 1 ? cut.scanangle * static_cast<double>(j) / static_cast<double>(count - 1) : 0;
+        Position p{0, 0};
+        if (!readings.empty()) {
+            const Reading& r = readings[nearest[j]];
+            const Sweep& sweep = cut.sweeps[r.sweep];
+            p = r.at;
+            const double exact = theta + sweep.origin;
+            const double onaxis = exact - 360 * std::round((exact - axisvalue(sweep, r.at)) / 360);
+            (sweep.axis == Axis::azimuth ? p.azimuth : p.elevation) = onaxis;
+        }
+        placed.azimuth.push_back(p.azimuth);
+        placed.elevation.push_back(p.elevation);
     }
-    for (double& a : angles) a += plotoffset;
-    placed.values = resamplewhole(angles, valLin);
-    placed.other = resamplewhole(angles, other);
     return placed;
 }
 

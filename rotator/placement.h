@@ -1,29 +1,37 @@
-// Placing a scan's readings: each at the angle its cut's axis had when it was taken, then back at
+// Placing a cut's readings: each at the angle its sweep's axis had when it was taken, then back at
 // the evenly spaced angles of the plot file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "rotator/cutgeometry.h"
 #include "rotator/track.h"
-#include "rotator/turn.h"
 
 namespace antscan {
 
-struct Placement {
-    std::vector<double> values;  // at the plot's evenly spaced angles
-    std::vector<double> other;   // the other axis (elevation of an azimuth cut, azimuth of a
-                                 // vertical one) where each value lies, as measured
+// What one sweep of a cut measured: the positions polled, when the analyser's sweep began (seconds
+// on the scan's clock), how long it ran, and its readings, spread evenly over that time.
+struct SweepScan {
+    std::vector<TrackPoint> track;
+    double t0 = 0;
+    std::int64_t seconds = 0;
+    std::vector<double> valLin;
 };
 
-// The readings of a sweep of `seconds` that began at `t0` (seconds on the scan's clock), spread
-// evenly over it, put at the angle the sweep's axis had (in its direction, from its beginning,
-// plus `plotoffset`), for a plot of `scanangle` degrees; a whole turn is placed round the circle.
-// `otherref` is near the other axis's values, so that azimuths are unwrapped about it. Throws when
-// the antenna did not cover the scan angle, saying what TROT would have been enough.
-Placement placereadings(const Sweep& sweep, bool whole, double plotoffset, double scanangle, std::int64_t seconds,
-                        const std::vector<TrackPoint>& track, double t0, const std::vector<double>& valLin,
-                        double otherref = 0);
+struct Placement {
+    std::vector<double> values;     // at the plot's evenly spaced angles
+    std::vector<double> azimuth;    // where the rotator stood for each value: the sweep's axis at the
+    std::vector<double> elevation;  // value's angle, the other axis as measured at the nearest reading
+};
+
+// The readings of the cut's sweeps (one SweepScan for each of `cut.sweeps`, in order) at `count`
+// evenly spaced angles from 0 to the cut's scan angle. Throws, and nothing may be saved, when the
+// axis that should stand still moved by more than `landing` during a sweep, or when a sweep did not
+// cover its part of the cut: saying what TROT would have been enough, or where the rotator came to
+// rest short of its target.
+Placement placecut(const CutGeometry& cut, const std::vector<SweepScan>& scans, std::size_t count);
 
 // TROT that would let the rotator cover `angle`: the time it took to start moving, the turn at the
 // speed it showed, and a second to spare.

@@ -1,5 +1,7 @@
 #include "rotator/rotctld.h"
 
+#include "rotator/azimuth.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -156,7 +158,10 @@ Position rotatorreadposition(Rotator& rot) {
     const std::string az = replyline(rot, "p");
     if (az.rfind("RPRT ", 0) == 0) checkrprt(rot, "p", az);
     const std::string el = replyline(rot, "p");
-    return {angleof(rot, "azimuth", az), angleof(rot, "elevation", el)};
+    const double reported = angleof(rot, "azimuth", az);
+    rot.azimuth = rot.seen ? followazimuth(reported, rot.azimuth) : reported;
+    rot.seen = true;
+    return {rot.azimuth, angleof(rot, "elevation", el)};
 }
 
 void rotatorset(Rotator& rot, double azimuth, double elevation) {

@@ -13,6 +13,8 @@ struct Rotator {
     NetSocket sock;
     std::string address;  // host:port, for messages
     std::string rx;       // received bytes not yet taken
+    bool seen = false;    // a position has been read: later azimuths are followed from it
+    double azimuth = 0;   // the last azimuth read, continuous in the rotator's frame
 };
 
 // How long rotctld may take to answer one command.
@@ -47,7 +49,8 @@ RotatorRange rotatorrange(Rotator& rot);
 // The range from the lines of rotctld's answer to "\dump_state" (key=value lines up to "done").
 RotatorRange parserange(const std::vector<std::string>& lines);
 
-// The position now ("p").
+// The position now ("p"). The azimuth is followed continuously from the first one read (see
+// rotator/azimuth.h), so that every position the program holds is in the rotator's own frame.
 Position rotatorposition(Rotator& rot);
 
 // The same in two halves, so that a poll can be sent and its answer taken at the next poll without

@@ -8,11 +8,6 @@
 namespace antscan {
 namespace {
 
-// `angle` plus the whole number of turns that puts it less than a quarter turn behind `previous`
-// and at most three quarters ahead: the scan turns clockwise, so a step is taken as forward unless
-// it is small and backward (the jitter of a rotator at rest).
-double unwrap(double angle, double previous) { return angle - 360 * std::ceil((angle - previous - 270) / 360); }
-
 // Angles closer than this are the same angle: what the clock arithmetic leaves behind.
 constexpr double sameangle = 1e-9;
 
@@ -22,12 +17,9 @@ std::vector<double> readingangles(const std::vector<TrackPoint>& track, double s
                                   std::size_t count) {
     std::vector<double> angles(count, 0.0);
     if (track.empty()) return angles;
-    // The track as scan angles, unwrapped along the way; the first one near 0.
+    // The track as scan angles: its positions are continuous in the rotator's frame already.
     std::vector<double> rel(track.size());
-    double previous = 0;
-    for (std::size_t k = 0; k < track.size(); ++k) {
-        previous = rel[k] = unwrap(track[k].azimuth - start, previous);
-    }
+    for (std::size_t k = 0; k < track.size(); ++k) rel[k] = track[k].azimuth - start;
     std::size_t k = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const double t = count > 1 ? t0 + sweep * static_cast<double>(i) / static_cast<double>(count - 1) : t0;
@@ -98,7 +90,8 @@ std::vector<double> resample(const std::vector<double>& angles, const std::vecto
     return interpolate(a, v, n, scanangle);
 }
 
-std::vector<double> resamplewhole(const std::vector<double>& angles, const std::vector<double>& values) {
+std::vector<double> resamplewhole(const std::vector<double>& angles, const std::vector<double>& values,
+                                  std::size_t count) {
     const std::size_t n = std::min(angles.size(), values.size());
     std::vector<double> a(n), v(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
     for (std::size_t i = 0; i < n; ++i) {
@@ -107,13 +100,13 @@ std::vector<double> resamplewhole(const std::vector<double>& angles, const std::
         if (a[i] >= 360) a[i] = 0;
     }
     sortbyangle(a, v);
-    if (n == 0) return {};
+    if (n == 0) return std::vector<double>(count == npos ? 0 : count);
     // One turn on either side, so that the angles near 0 and 360 find neighbours across the seam.
     a.insert(a.begin(), a.back() - 360);
     v.insert(v.begin(), v.back());
     a.push_back(a[1] + 360);
     v.push_back(v[1]);
-    return interpolate(a, v, n, 360);
+    return interpolate(a, v, count == npos ? n : count, 360);
 }
 
 Span anglespan(const std::vector<double>& angles) {

@@ -14,9 +14,9 @@ struct TrackPoint {
 };
 
 // The scan angle (degrees clockwise from `start`) of each of `count` readings spread evenly over
-// `sweep` seconds from `t0`, the first at `t0` and the last at `t0 + sweep`: the azimuth is
-// interpolated between polls (held at the first or last poll outside them) and unwrapped, so that a
-// rotator reporting 359 and then 1 has turned 2 degrees on.
+// `sweep` seconds from `t0`, the first at `t0` and the last at `t0 + sweep`: the azimuth (continuous
+// in the rotator's frame, as the rotator's positions are) is interpolated between polls, and held
+// at the first or last poll outside them.
 std::vector<double> readingangles(const std::vector<TrackPoint>& track, double start, double t0, double sweep,
                                   std::size_t count);
 
@@ -26,9 +26,12 @@ std::vector<double> readingangles(const std::vector<TrackPoint>& track, double s
 std::vector<double> resample(const std::vector<double>& angles, const std::vector<double>& values, double scanangle);
 
 // The same for a whole turn: the angles (any real numbers) are taken modulo 360 and the readings
-// interpolated round the circle, so that the plot's angles 0 and 360 are one direction and a
+// interpolated round the circle at `count` evenly spaced angles from 0 to 360 (as many as there
+// are readings when not given), so that the plot's angles 0 and 360 are one direction and a
 // reading near one end also serves the other.
-std::vector<double> resamplewhole(const std::vector<double>& angles, const std::vector<double>& values);
+inline constexpr std::size_t npos = static_cast<std::size_t>(-1);
+std::vector<double> resamplewhole(const std::vector<double>& angles, const std::vector<double>& values,
+                                  std::size_t count = npos);
 
 // The smallest and largest of the angles.
 struct Span {

@@ -36,13 +36,11 @@ TEST(Track, KnownTracksGiveKnownValues) {
         // A rotator faster than the sweep waits at the end: the later readings all lie there.
         {"faster than the sweep", {{0, 0}, {2, 180}, {4, 180}}, 0, 0, 4, 180,
          {0, 10, 20, 30, 40}, {0, 90, 180, 180, 180}, {0, 5, 10, 15, 20}},
-        // Polls reporting 350, 10, 30 from a start at 350: the antenna crossed north clockwise;
-        // one reporting 359.5 at the start of a scan from 0 stands just short of it.
-        {"wrapping at 360", {{0, 350}, {1, 10}, {2, 30}}, 350, 0, 2, 40,
+        // Positions followed through north from 350: the antenna crossed it clockwise; one resting
+        // at -0.5 at the start of a scan from 0 stands just short of it.
+        {"through north", {{0, 350}, {1, 370}, {2, 390}}, 350, 0, 2, 40,
          {1, 2, 3}, {0, 20, 40}, {1, 2, 3}},
-        // The start azimuth given as 370 is the same direction as 10.
-        {"start beyond a turn", {{0, 10}, {1, 100}}, 370, 0, 1, 90, {5, 6}, {0, 90}, {5, 6}},
-        {"just short of the start", {{0, 359.5}, {1, 89.5}}, 0, 0, 1, 90, {5, 6}, {-0.5, 89.5}, {5 + 1. / 180, 6}},
+        {"just short of the start", {{0, -0.5}, {1, 89.5}}, 0, 0, 1, 90, {5, 6}, {-0.5, 89.5}, {5 + 1. / 180, 6}},
         // An antenna that swings back a little on its way: the readings are taken in order of angle.
         {"a step back", {{0, 0}, {1, 20}, {2, 10}, {3, 40}}, 0, 0, 3, 40,
          {1, 2, 3, 4}, {0, 20, 10, 40}, {1, 8. / 3, 8. / 3, 4}},

@@ -14,8 +14,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The value nearest to `previous` that is `angle` plus a whole number of turns.
-double unwrap(double angle, double previous) { return angle - 360 * std::round((angle - previous) / 360); }
+double along(const TrackPoint& p, Axis axis) { return axis == Axis::azimuth ? p.azimuth : p.elevation; }
 
 }  // namespace
 
@@ -33,13 +32,15 @@ std::string degreestext(double value) {
 
 double clockseconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
-double trackspeed(const std::vector<TrackPoint>& track) {
-    // The median over the polls that saw the antenna move: the first (starting up) and the last
+void sleepuntil(Clock::time_point until) { std::this_thread::sleep_until(until); }
+
+double trackspeed(const std::vector<TrackPoint>& track, Axis axis) {
+    // The median over the polls that saw the axis move: the first (starting up) and the last
     // (arriving part way through) count for no more than any other.
     std::vector<double> speeds;
     double moved = 0;
     for (std::size_t k = 1; k < track.size(); ++k) {
-        const double step = std::abs(unwrap(track[k].azimuth, track[k - 1].azimuth) - track[k - 1].azimuth);
+        const double step = std::abs(along(track[k], axis) - along(track[k - 1], axis));
         const double seconds = track[k].t - track[k - 1].t;
         if (step > 0.05 && seconds > 0) {
             speeds.push_back(step / seconds);
@@ -51,18 +52,25 @@ double trackspeed(const std::vector<TrackPoint>& track) {
     return speeds[speeds.size() / 2];
 }
 
-double azimuthapart(double a, double b) { return std::abs(std::remainder(a - b, 360.0)); }
+double startdelay(const std::vector<TrackPoint>& track, Axis axis, double from) {
+    for (const TrackPoint& p : track) {
+        if (std::abs(along(p, axis) - along(track.front(), axis)) > 0.5) return std::max(0.0, p.t - from);
+    }
+    return 0;
+}
 
-Arrival turnto(Rotator& rot, double azimuth, double elevation) {
+Arrival turnto(Rotator& rot, const Position& goal, bool sent) {
+    const double azimuth = goal.azimuth, elevation = goal.elevation;
     std::vector<TrackPoint> track;
     Position now = rotatorposition(rot);
     const auto began = Clock::now();
     track.push_back({clockseconds(began), now.azimuth, now.elevation});
-    auto there = [&](const Position& p) {
-        return azimuthapart(p.azimuth, azimuth) <= landing && std::abs(p.elevation - elevation) <= landing;
+    // How far the antenna has still to go: the farther of the two axes, in the rotator's frame.
+    auto distance = [&](const Position& p) {
+        return std::max(std::abs(p.azimuth - azimuth), std::abs(p.elevation - elevation));
     };
-    if (there(now)) return {now, 0};
-    rotatorset(rot, azimuth, elevation);
+    if (!sent && distance(now) <= landing) return {now, 0, 0, 0};
+    if (!sent) rotatorset(rot, azimuth, elevation);
     const bool tilting = std::abs(now.elevation - elevation) > landing;
     auto where = [&](const Position& p) {
         return tilting ? "azimuth " + onedecimal(p.azimuth) + ", elevation " + onedecimal(p.elevation)
@@ -70,16 +78,8 @@ Arrival turnto(Rotator& rot, double azimuth, double elevation) {
     };
     const std::string target =
         tilting ? "azimuth " + onedecimal(azimuth) + ", elevation " + onedecimal(elevation) : onedecimal(azimuth);
-    // How far the antenna has still to go, the farther of the two axes: in the rotator's own frame,
-    // and with the azimuth taken round the circle.
-    auto distance = [&](const Position& p) {
-        return std::max(std::abs(p.azimuth - azimuth), std::abs(p.elevation - elevation));
-    };
-    auto around = [&](const Position& p) {
-        return std::max(azimuthapart(p.azimuth, azimuth), std::abs(p.elevation - elevation));
-    };
     const double initial = distance(now);
-    double closest = initial, closestround = around(now);
+    double closest = initial;
     auto lastprogress = began;
     std::vector<Position> recent;  // the last polls, to see the antenna at rest
     for (;;) {
@@ -88,9 +88,8 @@ Arrival turnto(Rotator& rot, double azimuth, double elevation) {
         now = rotatorposition(rot);
         const auto t = Clock::now();
         track.push_back({clockseconds(t), now.azimuth, now.elevation});
-        if (distance(now) < closest - 0.5 || around(now) < closestround - 0.5) {
-            closest = std::min(closest, distance(now));
-            closestround = std::min(closestround, around(now));
+        if (distance(now) < closest - 0.5) {
+            closest = distance(now);
             lastprogress = t;
         }
         recent.push_back(now);
@@ -99,17 +98,17 @@ Arrival turnto(Rotator& rot, double azimuth, double elevation) {
         // A rotator hunting a little about its target is at rest too.
         bool resting = recent.size() == 3;
         for (const Position& p : recent) {
-            resting = resting && azimuthapart(p.azimuth, recent.front().azimuth) <= 1.0 &&
+            resting = resting && std::abs(p.azimuth - recent.front().azimuth) <= 1.0 &&
                       std::abs(p.elevation - recent.front().elevation) <= 1.0;
         }
-        if (there(now) && resting) break;
+        if (distance(now) <= landing && resting) break;
         const double seconds = std::chrono::duration<double>(t - began).count();
         if (t - lastprogress > std::chrono::seconds(10)) {
             clearprogress();
             throw std::runtime_error("the rotator stopped at " + where(now) + " on its way to " + target +
                                      " and has come no closer for 10 s");
         }
-        const double speed = trackspeed(track);
+        const double speed = std::max(trackspeed(track, Axis::azimuth), trackspeed(track, Axis::elevation));
         if (speed > 0 && seconds > 15 + 3 * initial / speed) {
             clearprogress();
             throw std::runtime_error("the rotator has not come to rest within " + onedecimal(landing) + " degrees of " +
@@ -118,27 +117,26 @@ Arrival turnto(Rotator& rot, double azimuth, double elevation) {
         }
     }
     clearprogress();
-    return {now, trackspeed(track)};
+    const Axis slower = std::abs(track.back().azimuth - track.front().azimuth) >=
+                                std::abs(track.back().elevation - track.front().elevation)
+                            ? Axis::azimuth
+                            : Axis::elevation;
+    return {now, trackspeed(track, Axis::azimuth), trackspeed(track, Axis::elevation),
+            startdelay(track, slower, track.front().t)};
 }
 
 Sweep clockwise(const TurnPlan& plan, double elevation) {
     Sweep sweep;
+    sweep.approach = {plan.approach, elevation};
     for (const double az : plan.waypoints) sweep.legs.push_back({az, elevation});
     sweep.begin = plan.begin;
+    sweep.origin = plan.begin - plan.plotoffset;
     return sweep;
 }
 
-std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, Clock::time_point until) {
-    const bool azimuth = sweep.axis == Axis::azimuth;
-    // How far the turn has gone, in its own direction; an azimuth unwrapped from the last one.
-    double rel = 0;
-    auto travelled = [&](const Position& p) {
-        const double along = sweep.direction * ((azimuth ? p.azimuth : p.elevation) - sweep.begin);
-        return azimuth ? unwrap(along, rel) : along;
-    };
-    auto legdistance = [&](const Position& p) {
-        return sweep.direction * ((azimuth ? p.azimuth : p.elevation) - sweep.begin);
-    };
+std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, Clock::time_point until, const Waiter& wait) {
+    // How far the turn has gone, in its own direction.
+    auto travelled = [&](const Position& p) { return sweep.direction * (axisvalue(sweep, p) - sweep.begin); };
     std::size_t next = 0;
     std::vector<TrackPoint> track;
     auto lost = [&](const NetError& e) {
@@ -153,7 +151,6 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, Clock::tim
     try {
         const Position rest = rotatorposition(rot);
         track.push_back({clockseconds(Clock::now()), rest.azimuth, rest.elevation});
-        rel = travelled(rest);
         rotatorset(rot, sweep.legs[next].azimuth, sweep.legs[next].elevation);
         // Each poll's question goes out at once and its answer is taken at the next poll, so that
         // the program wakes once a poll.
@@ -165,7 +162,7 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, Clock::tim
     for (auto poll = asked;;) {
         poll += pollinterval;
         const bool last = poll >= until;
-        std::this_thread::sleep_until(last ? until : poll);
+        wait(last ? until : poll);
         Position p;
         try {
             p = rotatorreadposition(rot);
@@ -173,10 +170,9 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, Clock::tim
             throw lost(e);
         }
         track.push_back({clockseconds(asked), p.azimuth, p.elevation});
-        rel = travelled(p);
         try {
             // The next leg goes out well before this one ends, so that the turn goes on without a stop.
-            if (next + 1 < sweep.legs.size() && rel >= legdistance(sweep.legs[next]) - 45) {
+            if (next + 1 < sweep.legs.size() && travelled(p) >= travelled(sweep.legs[next]) - 45) {
                 ++next;
                 rotatorset(rot, sweep.legs[next].azimuth, sweep.legs[next].elevation);
             }

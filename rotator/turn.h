@@ -1,10 +1,14 @@
-// Turning the antenna: to the scan's start, and through the scan angle while the analyser sweeps.
+// Turning the antenna: to a sweep's start, and through the sweep while the analyser sweeps. Every
+// position is the rotator's own, its azimuth followed continuously (rotator/azimuth.h): arrival and
+// the direction of every leg are judged on that, never modulo 360.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "rotator/cutgeometry.h"
 #include "rotator/rotctld.h"
 #include "rotator/track.h"
 #include "rotator/turnplan.h"
@@ -23,43 +27,40 @@ std::string degreestext(double value);
 // Seconds on the steady clock, the clock the scan and its azimuth track are timed with.
 double clockseconds(std::chrono::steady_clock::time_point t);
 
-// The angle between two azimuths, taken modulo 360: 0 to 180 degrees.
-double azimuthapart(double a, double b);
-
-// How a turn to a position ended: where the antenna came to rest, and how fast it turned there
-// (degrees per second; 0 when it hardly moved).
+// How a turn to a position ended: where the antenna came to rest, how fast each axis turned there
+// (degrees per second; 0 where it hardly moved) and how long it took to start.
 struct Arrival {
     Position rest;
-    double speed = 0;
+    double azspeed = 0, elspeed = 0;
+    double startup = 0;
 };
 
-// Turns the antenna to the position and waits until it has come to rest within `landing` degrees of
-// it (azimuths compared modulo 360; at rest: three polls in a row within a degree of each other),
-// showing the azimuth on a terminal as it goes. Throws when it comes no closer for 10 s, or has not
-// arrived in three times the time its speed needs for the distance (and 15 s more).
-Arrival turnto(Rotator& rot, double azimuth, double elevation);
-
-// The axis a scan turns.
-enum class Axis { azimuth, elevation };
-
-// One scan's turn: the targets of its legs in order, the axis that turns and which way.
-struct Sweep {
-    std::vector<Position> legs;
-    Axis axis = Axis::azimuth;
-    int direction = 1;      // 1: clockwise (azimuth) or upwards (elevation); -1 the other way
-    double begin = 0;       // where the axis begins the turn
-    std::string label;      // the progress line's start ("cut 2 of 3: elevation 30"); empty: "Scanning"
-};
+// Turns the antenna to the position and waits until both axes have come to rest within `landing`
+// degrees of it (at rest: three polls in a row within a degree of each other), showing the
+// position on a terminal as it goes. With `sent`, the target has already gone out. Throws when it
+// comes no closer for 10 s, or has not arrived in three times the time its speed needs for the
+// distance (and 15 s more).
+Arrival turnto(Rotator& rot, const Position& target, bool sent = false);
 
 // The sweep of a plan's clockwise turn at the elevation given.
 Sweep clockwise(const TurnPlan& plan, double elevation);
 
+// How the program waits for a moment while the antenna turns: a plain sleep, or one that watches
+// the analyser's port and throws when it has gone.
+using Waiter = std::function<void(std::chrono::steady_clock::time_point)>;
+void sleepuntil(std::chrono::steady_clock::time_point until);
+
 // Turns through the sweep's legs; polls the position every `pollinterval` until `until` and returns
 // what it saw. The first point is where the antenna rests when the first leg goes out. Leaves the
 // rotator turning.
-std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, std::chrono::steady_clock::time_point until);
+std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, std::chrono::steady_clock::time_point until,
+                                    const Waiter& wait = sleepuntil);
 
-// Degrees per second while the antenna was turning in the track; 0 when it hardly moved.
-double trackspeed(const std::vector<TrackPoint>& track);
+// Degrees per second of the axis while it was turning in the track; 0 when it hardly moved.
+double trackspeed(const std::vector<TrackPoint>& track, Axis axis = Axis::azimuth);
+
+// Seconds from `from` until the axis first moved by more than half a degree in the track; 0 when
+// it never did.
+double startdelay(const std::vector<TrackPoint>& track, Axis axis, double from);
 
 }  // namespace antscan

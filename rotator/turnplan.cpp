@@ -18,10 +18,22 @@ bool nearestframe(double x, double lo, double hi, double near, double& out) {
     const double kmin = std::ceil((lo - x - slack) / 360);
     const double kmax = std::floor((hi - x + slack) / 360);
     if (kmin > kmax) return false;
-    const double k = std::clamp(std::round((near - x) / 360), kmin, kmax);
+    const double k = std::clamp(std::floor((near - x) / 360 + 0.5), kmin, kmax);  // halfway: the higher
     out = x + 360 * k;
     return true;
 }
+
+}  // namespace
+
+bool framenear(const RotatorRange& range, double x, double near, double& out) {
+    if (!range.known) {
+        out = x + 360 * std::round((near - x) / 360);
+        return true;
+    }
+    return nearestframe(x, range.minaz, range.maxaz, near, out);
+}
+
+namespace {
 
 std::string rangetext(const RotatorRange& range) { return degreestext(range.minaz) + " to " + degreestext(range.maxaz) + " degrees"; }
 

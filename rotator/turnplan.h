@@ -27,6 +27,10 @@ struct TurnPlan {
                                     // for a half turn `landing` beyond it where the range allows
 };
 
+// The azimuth `x` plus the whole number of turns, within the range, nearest to `near`; false when
+// no such azimuth is within the range.
+bool framenear(const RotatorRange& range, double x, double near, double& out);
+
 // The turn clockwise through `angle` degrees (180 or 360) from `start`, for the antenna now at
 // `azimuth`. Throws, naming the range and the START values that work, when the turn fits nowhere.
 TurnPlan planturn(const RotatorRange& range, double start, double angle, double azimuth);

@@ -50,18 +50,17 @@ struct RotatorGuard {
     }
 };
 
-// The scan wait without a rotator: a plain pause, with the seconds left shown on a terminal.
-void scanwait(std::int64_t seconds) {
+// The scan wait without a rotator: the port watched, so that an analyser that goes is reported at
+// once, with the seconds left shown on a terminal.
+void scanwait(Link& TSA, std::int64_t seconds) {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
     if (!consoleisterminal()) {
-        for (std::int64_t left = seconds; left > 0; left -= 86400) {
-            std::this_thread::sleep_for(std::chrono::seconds(std::min<std::int64_t>(left, 86400)));
-        }
+        watchuntil(TSA, end);
         return;
     }
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
     for (std::int64_t left = seconds; left > 0; --left) {
         showprogress("Scanning: " + std::to_string(left) + " s left");
-        std::this_thread::sleep_until(end - std::chrono::seconds(left - 1));
+        watchuntil(TSA, end - std::chrono::seconds(left - 1));
     }
     clearprogress();
 }
@@ -102,7 +101,9 @@ void run() {
         const Position now = rotatorposition(*rot);
         elevation = now.elevation;
         plan = planturn(session.range, r.start, r.angle, now.azimuth);
-        if (r.planned()) session.cuts = plancuts(r.polarisations, r.elevations, r.vertical, session.range, elevation);
+        if (r.planned()) {
+            session.cuts = plancuts({r.polarisations, r.elevations, r.vertical}, session.range, plan, r.start, r.angle, now);
+        }
     }
     showmsg({"Loaded settings from config file:", settings.Ang, "degrees scan in", settings.Trot, "seconds"});
     showmsg({std::string(33, '-')});
@@ -144,18 +145,18 @@ void run() {
     }
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
-        const Arrival arrival = turnto(*rot, plan.approach, elevation);
+        const Arrival arrival = turnto(*rot, {plan.approach, elevation});
         showmsg({"The antenna is at", onedecimal(arrival.rest.azimuth), "degrees, where the scan starts"});
         if (plan.plotoffset != 0) {
             showmsg({"The rotator's range holds no whole turn from START =", degreestext(r.start) + ":", "the turn goes from",
                      degreestext(plan.begin), "to", degreestext(plan.begin + 360) + ",", "and the plot's 0 degrees stays at START"});
         }
-        const double speed = arrival.speed;
+        const double speed = arrival.azspeed;
         if (speed > 0 && r.angle / speed > static_cast<double>(r.seconds)) {
             showmsg({"The rotator turns at about", onedecimal(speed), "degrees per second: the", degreestext(r.angle),
                      "degrees of the scan take about", onedecimal(r.angle / speed), "s, longer than TROT =",
-                     std::to_string(r.seconds) + ";", "set TROT =", std::to_string(enoughtime(0, r.angle, speed)),
-                     "or more"});
+                     std::to_string(r.seconds) + ";", "set TROT =",
+                     std::to_string(std::max(enoughtime(arrival.startup, r.angle, speed), r.seconds + 1)), "or more"});
         }
         prompt("Ready: press <ENTER> to start the scan; the rotator turns clockwise from " +
                degreestext(plan.plotoffset != 0 ? plan.begin : r.start) + " through " + degreestext(r.angle) + " degrees ");
@@ -169,7 +170,18 @@ void run() {
     std::vector<TrackPoint> track;
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
-        track = turnthrough(*rot, turn, t0 + std::chrono::seconds(r.seconds));
+        try {
+            track = turnthrough(*rot, turn, t0 + std::chrono::seconds(r.seconds),
+                                [&](Clock::time_point until) { watchuntil(TSA, until); });
+        } catch (const std::exception&) {
+            // The analyser is not left sweeping when the rotator is lost.
+            try {
+                sendcmd(TSA, "pause");
+            } catch (const std::exception&) {
+                // It has gone too.
+            }
+            throw;
+        }
         sendcmd(TSA, "pause");
         rotatorstop(*rot);
     } else {
@@ -178,7 +190,7 @@ void run() {
             throw std::runtime_error("the scan time TROT \"" + settings.Trot + "\" in section [TSA] of " +
                                      settingsfilename + " is not a whole number of seconds");
         }
-        scanwait(seconds);
+        scanwait(TSA, seconds);
         sendcmd(TSA, "pause");
     }
     sendcmd(TSA, "data 2");
@@ -189,7 +201,9 @@ void run() {
     if (toprompt) showpointsadvice(static_cast<std::int64_t>(valLin.size()), settings.Npoints, settingsfilename);
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
-        valLin = placereadings(turn, plan.whole, plan.plotoffset, r.angle, r.seconds, track, clockseconds(t0), valLin).values;
+        const CutGeometry cut{{turn}, r.angle, plan.whole};
+        const std::size_t count = valLin.size();
+        valLin = placecut(cut, {{track, clockseconds(t0), r.seconds, std::move(valLin)}}, count).values;
     }
     const std::vector<double> valNorm = normalisetrace(valLin, settings.Nlevel);
     writeplotfile(plot, testname, valNorm);

@@ -13,6 +13,7 @@
 #include "plotfile/recovery.h"
 #include "plotfile/sessionfile.h"
 #include "rotator/placement.h"
+#include "rotator/turn.h"
 
 namespace antscan {
 namespace {
@@ -22,10 +23,12 @@ using Clock = std::chrono::steady_clock;
 // One measured cut.
 struct Measured {
     Cut cut;
-    std::string file;             // PATH + its name
-    std::vector<double> valLin;   // placed at the plot's angles, in millivolts
-    std::vector<double> other;    // the other axis where each value lies
-    std::string stamp;            // its date line
+    std::string file;              // PATH + its name
+    std::vector<double> valLin;    // placed at the plot's angles, in millivolts
+    std::vector<double> azimuth;   // where the rotator stood for each value
+    std::vector<double> elevation;
+    std::string stamp;             // its date line
+    std::string savedas;           // where its readings are on disk: its file, a recovery file, or nowhere
 };
 
 double wrap360(double a) {
@@ -35,165 +38,369 @@ double wrap360(double a) {
 
 // The state of a session: its settings, what has been measured, and the answers.
 struct Session {
+    Link& TSA;
+    Rotator& rot;
     const ScanSettings& settings;
     const SessionStart& start;
     std::vector<Measured> done;
     PlotAnswers answers;
     double Vmax = 0;  // the strongest reading of the session so far (NORM 99)
     bool rescaled = false;
+    std::string sweeptime;        // what the analyser's sweep time is set to
+    std::size_t sessioncuts = 0;  // the cuts the session file on disk holds
+    std::string sessionsaved;     // where it is
 
-    double scanangle(const Cut& c) const { return c.kind == CutKind::vertical ? 180 : settings.rotator->angle; }
-
-    PlotSettings plotsettings(const Cut& c) const {
-        return {settings.Npoints, c.kind == CutKind::vertical ? "180" : settings.Ang, settings.Mycall, settings.Path};
-    }
-
-    std::vector<double> scaled(const Measured& m) const {
-        return settings.Nlevel == 99 ? scaletrace(m.valLin, Vmax) : normalisetrace(m.valLin, settings.Nlevel);
-    }
-
-    void writecut(const Measured& m) const {
-        PlotAnswers a = answers;
-        if (m.cut.polarisation) a.polarisation = std::string(1, m.cut.polarisation);
-        a.stamp = m.stamp;
-        const std::string text = plotfiletext(plotsettings(m.cut), scaled(m), a);
-        try {
-            savewhole(m.file, text);
-        } catch (const std::exception& e) {
-            const std::string saved = saverecovery(m.file, text);
-            throw std::runtime_error(std::string(e.what()) + (saved.empty() ? "" : "; its readings are saved in " + saved));
-        }
-    }
-
-    void writesession() const {
-        const RotatorSettings& r = *settings.rotator;
-        SessionHeader h;
-        h.frequency = start.frequency;
-        h.date = done.empty() ? plotstamp() : done.front().stamp;
-        h.mycall = settings.Mycall;
-        h.antenna = answers.name;
-        h.elements = answers.elements;
-        h.angles = settings.Ang;
-        h.trot = settings.Trot;
-        h.norm = std::to_string(settings.Nlevel);
-        h.analyser = settings.Ultra == "True" ? "TinySA Ultra" : "TinySA basic";
-        h.rotator = start.rotatorname;
-        std::vector<SessionRow> rows;
-        for (std::size_t k = 0; k < done.size(); ++k) {
-            const Measured& m = done[k];
-            const std::vector<double> values = scaled(m);
-            const double span = scanangle(m.cut);
-            for (std::size_t j = 0; j < values.size(); ++j) {
-                SessionRow row;
-                row.cut = static_cast<int>(k + 1);
-                row.kind = m.cut.kind == CutKind::vertical ? "vertical" : "azimuth";
-                row.polarisation = m.cut.polarisation;
-                row.angle = values.size() > 1 ? span * static_cast<double>(j) / static_cast<double>(values.size() - 1) : 0;
-                if (m.cut.kind == CutKind::vertical) {
-                    row.azimuth = wrap360(m.other[j]);
-                    row.elevation = start.cuts.lowest + row.angle;
-                } else {
-                    row.azimuth = wrap360(r.start + row.angle);
-                    row.elevation = m.other[j];
-                }
-                if (m.valLin[j] > 0) row.dbm = 20 * std::log10(m.valLin[j] / 224);
-                row.value = values[j];
-                rows.push_back(row);
-            }
-        }
-        savewhole(sessionfilename(settings.Path, start.testname), sessiontext(h, rows));
-    }
+    const RotatorSettings& rotator() const { return *settings.rotator; }
+    std::size_t count() const { return start.cuts.cuts.size(); }
+    std::string number(std::size_t k) const { return std::to_string(k + 1) + " of " + std::to_string(count()); }
+    std::string sessionfile() const { return sessionfilename(settings.Path, start.testname); }
 };
 
-// What the error says of the cuts measured before it.
-std::string kept(const Session& s) {
-    const std::string session = s.start.testname + "-session.csv";
-    if (s.done.empty()) return "no cut was completed";
-    if (s.done.size() == 1) {
-        return "cut 1 (" + cutlabel(s.done.front().cut) + ") is kept in " +
-               s.done.front().file.substr(s.settings.Path.size()) + " and " + session;
+bool vertical(const Sweep& sweep) { return sweep.timekey == "TROT_VERTICAL"; }
+
+std::int64_t sweepseconds(const Session& s, const Sweep& sweep) {
+    return vertical(sweep) ? s.rotator().verticalseconds : s.rotator().seconds;
+}
+
+PlotSettings plotsettings(const Session& s, const Cut& c) {
+    return {s.settings.Npoints, degreestext(c.geometry.scanangle), s.settings.Mycall, s.settings.Path};
+}
+
+std::vector<double> scaled(const Session& s, const Measured& m) {
+    return s.settings.Nlevel == 99 ? scaletrace(m.valLin, s.Vmax) : normalisetrace(m.valLin, s.settings.Nlevel);
+}
+
+std::string plottext(const Session& s, const Measured& m) {
+    PlotAnswers a = s.answers;
+    if (m.cut.polarisation) a.polarisation = std::string(1, m.cut.polarisation);
+    a.stamp = m.stamp;
+    return plotfiletext(plotsettings(s, m.cut), scaled(s, m), a);
+}
+
+// The kinds of cut in the plan, each with its value: "azimuth 360, vertical 360".
+std::string perkind(const Session& s, const std::string& azimuth, const std::string& verticalvalue) {
+    bool az = false, vert = false;
+    for (const Cut& c : s.start.cuts.cuts) (c.kind == CutKind::vertical ? vert : az) = true;
+    std::string text = az ? "azimuth " + azimuth : "";
+    if (vert) text += (text.empty() ? "" : ", ") + std::string("vertical ") + verticalvalue;
+    return text;
+}
+
+std::string sessiontextnow(const Session& s) {
+    SessionHeader h;
+    h.frequency = s.start.frequency;
+    h.date = s.done.empty() ? plotstamp() : s.done.front().stamp;
+    h.mycall = s.settings.Mycall;
+    h.antenna = s.answers.name;
+    h.elements = s.answers.elements;
+    bool half = false;
+    for (const Cut& c : s.start.cuts.cuts) half = half || c.halfplane;
+    h.angles = perkind(s, degreestext(s.rotator().angle), half ? "180" : "360");
+    h.trot = perkind(s, s.settings.Trot, s.rotator().verticaltrot);
+    h.norm = std::to_string(s.settings.Nlevel);
+    h.analyser = s.settings.Ultra == "True" ? "TinySA Ultra" : "TinySA basic";
+    h.rotator = s.start.rotatorname;
+    h.start = degreestext(s.rotator().start);
+    std::vector<SessionRow> rows;
+    for (std::size_t k = 0; k < s.done.size(); ++k) {
+        const Measured& m = s.done[k];
+        const std::vector<double> values = scaled(s, m);
+        const double span = m.cut.geometry.scanangle;
+        for (std::size_t j = 0; j < values.size(); ++j) {
+            SessionRow row;
+            row.cut = static_cast<int>(k + 1);
+            row.kind = m.cut.kind == CutKind::vertical ? "vertical" : "azimuth";
+            row.polarisation = m.cut.polarisation;
+            row.angle = values.size() > 1 ? span * static_cast<double>(j) / static_cast<double>(values.size() - 1) : 0;
+            row.azimuth = wrap360(m.azimuth[j]);
+            row.elevation = m.elevation[j];
+            if (m.valLin[j] > 0) row.dbm = 20 * std::log10(m.valLin[j] / 224);
+            row.value = values[j];
+            rows.push_back(row);
+        }
     }
-    return "cuts 1 to " + std::to_string(s.done.size()) + " are kept in their plot files and in " + session;
+    return sessiontext(h, rows);
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    }
+    return text;
+}
+
+// What the error says of the cuts measured before it: only what is on disk.
+std::string kept(const Session& s) {
+    if (s.done.empty()) return "no cut was completed";
+    const std::size_t n = s.done.size();
+    std::vector<std::string> where, nowhere;
+    bool ownfiles = true;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Measured& m = s.done[k];
+        if (m.savedas.empty()) nowhere.push_back(std::to_string(k + 1));
+        else where.push_back(m.savedas);
+        ownfiles = ownfiles && m.savedas == m.file;
+    }
+    const bool sessionwhole = s.sessioncuts == n && s.sessionsaved == s.sessionfile();
+    std::string text;
+    if (n == 1 && !where.empty()) {
+        text = "cut 1 (" + cutlabel(s.done.front().cut) + ") is kept in " + where.front();
+    } else if (ownfiles && sessionwhole) {
+        return "cuts 1 to " + std::to_string(n) + " are kept in their plot files and in " + s.sessionsaved;
+    } else if (!where.empty()) {
+        text = "cuts 1 to " + std::to_string(n) + " are kept in " + joined(where);
+    }
+    if (!nowhere.empty()) {
+        text += (text.empty() ? "" : "; ") + std::string(nowhere.size() == 1 ? "cut " : "cuts ") + joined(nowhere) +
+                " could be saved nowhere";
+    }
+    if (s.sessioncuts == n) {
+        text += (n == 1 && nowhere.empty() ? " and " : "; the session file is ") + s.sessionsaved;
+    } else if (s.sessioncuts > 0) {
+        text += "; " + s.sessionsaved + " holds " +
+                (s.sessioncuts == 1 ? "cut 1" : "cuts 1 to " + std::to_string(s.sessioncuts)) + " only";
+    } else {
+        text += "; no session file could be written";
+    }
+    return text;
+}
+
+// --- The steps of a cut ------------------------------------------------------------------------
+
+// Turns the antenna to where the cut's first sweep starts.
+Arrival movetocut(Session& s, const Cut& cut, bool sent) { return turnto(s.rot, cut.geometry.sweeps.front().approach, sent); }
+
+// Before the first go-ahead: both axes' speeds, measured on the moves to the first cut (with a
+// short tilt first where the plan turns the elevation and the move would not show its speed), and
+// each kind of cut that cannot finish in its time named with the time to set.
+Arrival approachplan(Session& s) {
+    const Cut& first = s.start.cuts.cuts.front();
+    const Position target = first.geometry.sweeps.front().approach;
+    bool tilts = false;
+    for (const Cut& c : s.start.cuts.cuts) tilts = tilts || c.kind == CutKind::vertical;
+    Arrival probe;
+    if (tilts) {
+        const Position now = rotatorposition(s.rot);
+        if (std::abs(now.elevation - target.elevation) < 10) {
+            const RotatorRange& r = s.start.range;
+            const double up = target.elevation + 10 <= r.maxel ? target.elevation + 10 : target.elevation - 10;
+            probe = turnto(s.rot, {target.azimuth, up});
+        }
+    }
+    Arrival arrival = turnto(s.rot, target);
+    if (!(arrival.azspeed > 0)) arrival.azspeed = probe.azspeed;
+    if (!(arrival.elspeed > 0)) arrival.elspeed = probe.elspeed;
+    if (!(arrival.startup > 0)) arrival.startup = probe.startup;
+    return arrival;
+}
+
+void adviseplan(const Session& s, const Arrival& arrival) {
+    std::vector<std::string> azcuts, vcuts;
+    for (std::size_t k = 0; k < s.count(); ++k) {
+        (s.start.cuts.cuts[k].kind == CutKind::vertical ? vcuts : azcuts).push_back(std::to_string(k + 1));
+    }
+    auto name = [](const std::vector<std::string>& cuts) {
+        return (cuts.size() == 1 ? "cut " : "cuts ") + joined(cuts);
+    };
+    if (!azcuts.empty()) {
+        const std::string advice = speedadvice(name(azcuts), "azimuth", s.rotator().angle, arrival.azspeed,
+                                               arrival.startup, s.rotator().seconds, "TROT");
+        if (!advice.empty()) showmsg({advice});
+    }
+    if (!vcuts.empty()) {
+        const std::string advice = speedadvice("each sweep of " + name(vcuts), "elevation", 180, arrival.elspeed,
+                                               arrival.startup, s.rotator().verticalseconds, "TROT_VERTICAL");
+        if (!advice.empty()) showmsg({advice});
+    }
+}
+
+// One sweep: the analyser sweeps while the rotator turns; then the readings are read back.
+SweepScan scansweep(Session& s, const Sweep& sweep) {
+    const std::string& wanted = vertical(sweep) ? s.rotator().verticaltrot : s.settings.Trot;
+    if (wanted != s.sweeptime) {
+        sendcmd(s.TSA, "sweeptime " + wanted);
+        s.sweeptime = wanted;
+    }
+    SweepScan scan;
+    scan.seconds = sweepseconds(s, sweep);
+    const auto t0 = sendcmd(s.TSA, "resume");
+    scan.t0 = clockseconds(t0);
+    try {
+        scan.track = turnthrough(s.rot, sweep, t0 + std::chrono::seconds(scan.seconds),
+                                 [&](Clock::time_point until) { watchuntil(s.TSA, until); });
+    } catch (const std::exception&) {
+        // The analyser is not left sweeping when the rotator is lost.
+        try {
+            sendcmd(s.TSA, "pause");
+        } catch (const std::exception&) {
+            // It has gone too.
+        }
+        throw;
+    }
+    sendcmd(s.TSA, "pause");
+    rotatorstop(s.rot);
+    sendcmd(s.TSA, "data 2");
+    flush(s.TSA);
+    scan.valLin = capturetrace(s.TSA, s.settings.Npoints);
+    return scan;
+}
+
+// Every sweep of the cut, each from where it starts.
+std::vector<SweepScan> scancut(Session& s, const Cut& cut, std::size_t k) {
+    std::vector<SweepScan> scans;
+    for (std::size_t i = 0; i < cut.geometry.sweeps.size(); ++i) {
+        Sweep sweep = cut.geometry.sweeps[i];
+        sweep.label = "cut " + s.number(k) + ": " + cutlabel(cut) +
+                      (cut.geometry.sweeps.size() > 1 ? " (sweep " + std::to_string(i + 1) + " of " +
+                                                            std::to_string(cut.geometry.sweeps.size()) + ")"
+                                                      : "");
+        if (i > 0) turnto(s.rot, sweep.approach);
+        const bool toprompt = s.TSA.prompts;
+        scans.push_back(scansweep(s, sweep));
+        if (toprompt && k == 0 && i == 0) {
+            showpointsadvice(static_cast<std::int64_t>(scans.back().valLin.size()), s.settings.Npoints, settingsfilename);
+        }
+    }
+    return scans;
+}
+
+// The antenna's questions, once, after the first cut, while the rotator already goes on to the
+// next. The cut is kept even when the input ends at them: the end of input comes back.
+std::exception_ptr askantenna(Session& s, const Cut& cut, std::size_t k) {
+    if (k + 1 < s.count()) {
+        const Position next = s.start.cuts.cuts[k + 1].geometry.sweeps.front().approach;
+        rotatorset(s.rot, next.azimuth, next.elevation);
+    }
+    try {
+        s.answers.name = prompt("Name of antenna? ");
+        s.answers.elements = prompt("How many elements? ");
+        if (!cut.polarisation) s.answers.polarisation = prompt("What polarisation (H or V)? ");
+    } catch (const std::exception&) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+// Saves the cut first (or its recovery file), then puts the earlier cuts on the session's scale
+// where this one is the strongest yet, then the session file (or its recovery copy). Throws naming
+// every file that could not be written, once all that could be saved is.
+void savecut(Session& s, Measured m, std::size_t k) {
+    bool stronger = false;
+    if (s.settings.Nlevel == 99) {
+        // Until some cut has given a scale this one must (and says why where it cannot).
+        const double strongest = !(s.Vmax > 0) ? strongestreading(m.valLin)
+                                 : m.valLin.empty() ? 0
+                                                    : *std::max_element(m.valLin.begin(), m.valLin.end());
+        stronger = strongest > s.Vmax;
+        if (stronger) s.Vmax = strongest;
+    }
+    std::vector<std::string> failed;
+    const std::string text = plottext(s, m);
+    try {
+        savewhole(m.file, text);
+        m.savedas = m.file;
+    } catch (const std::exception& e) {
+        m.savedas = saverecovery(m.file, text);
+        failed.push_back(std::string(e.what()) + (m.savedas.empty() ? "" : "; its readings are saved in " + m.savedas));
+    }
+    s.done.push_back(std::move(m));
+    if (stronger && s.done.size() > 1) {
+        if (!s.rescaled) {
+            showmsg({"Cut", s.number(k), "is the strongest yet: the earlier cuts' files are rewritten on the session's scale"});
+            s.rescaled = true;
+        }
+        for (std::size_t i = 0; i + 1 < s.done.size(); ++i) {
+            Measured& earlier = s.done[i];
+            if (earlier.savedas.empty()) continue;
+            try {
+                savewhole(earlier.savedas, plottext(s, earlier));
+            } catch (const std::exception& e) {
+                failed.push_back(std::string(e.what()) + "; it keeps cut " + std::to_string(i + 1) +
+                                 " on the earlier scale");
+            }
+        }
+    }
+    const std::string session = sessiontextnow(s);
+    try {
+        savewhole(s.sessionfile(), session);
+        s.sessionsaved = s.sessionfile();
+        s.sessioncuts = s.done.size();
+    } catch (const std::exception& e) {
+        std::string copy = saverecovery(s.sessionfile(), session);
+        if (!copy.empty()) {
+            s.sessionsaved = copy;
+            s.sessioncuts = s.done.size();
+        }
+        failed.push_back(std::string(e.what()) + (copy.empty() ? "" : "; the session is saved in " + copy));
+    }
+    if (!failed.empty()) {
+        std::string all;
+        for (const std::string& f : failed) all += (all.empty() ? "" : "; ") + f;
+        throw std::runtime_error(all);
+    }
 }
 
 }  // namespace
 
+std::string speedadvice(const std::string& cuts, const std::string& axis, double angle, double speed, double startup,
+                        std::int64_t seconds, const std::string& key) {
+    if (!(speed > 0)) return {};
+    const std::int64_t enough = enoughtime(startup, angle, speed);
+    if (enough <= seconds) return {};
+    return "The rotator turns at about " + onedecimal(speed) + " degrees per second in " + axis + ": the " +
+           degreestext(angle) + " degrees of " + cuts + " take about " + onedecimal(std::max(0.0, startup) + angle / speed) +
+           " s, longer than " + key + " = " + std::to_string(seconds) + "; set " + key + " = " + std::to_string(enough) +
+           " or more";
+}
+
 void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const SessionStart& start) {
-    const RotatorSettings& r = *settings.rotator;
-    Session s{settings, start, {}, {}, 0, false};
-    const std::size_t n = start.cuts.cuts.size();
-    // START in the rotator's frame, where the vertical cut turns.
-    double startazimuth = start.turn.begin + (start.turn.plotoffset == 0 ? 0 : 360 - start.turn.plotoffset);
-    if (startazimuth > start.range.maxaz) startazimuth -= 360;
+    Session s{TSA, rot, settings, start, {}, {}, 0, false, settings.Trot, 0, {}};
+    const std::size_t n = s.count();
     try {
         for (std::size_t k = 0; k < n; ++k) {
             const Cut& cut = start.cuts.cuts[k];
-            const std::string number = std::to_string(k + 1) + " of " + std::to_string(n);
-            CutTurn turn = cutturn(cut, start.cuts, start.turn, start.range, r.angle, startazimuth);
-            turn.sweep.label = "cut " + number + ": " + cutlabel(cut);
-            const bool newpolarisation = k > 0 && cut.polarisation != start.cuts.cuts[k - 1].polarisation;
-            if (newpolarisation) {
-                prompt(std::string("Turn the antenna on its mount (or switch the feed) to ") +
-                       (cut.polarisation == 'H' ? "horizontal" : "vertical") +
-                       " polarisation and press <ENTER> to go on ");
-            }
-            const Arrival arrival = turnto(rot, turn.approach.azimuth, turn.approach.elevation);
             if (k == 0) {
+                const Arrival arrival = approachplan(s);
                 showmsg({"The antenna is at", onedecimal(arrival.rest.azimuth), "degrees, elevation",
                          onedecimal(arrival.rest.elevation) + ",", "where the first cut starts"});
-                prompt("Ready: press <ENTER> to start the " + std::to_string(n) + " cuts of the plan ");
-            }
-            const auto t0 = sendcmd(TSA, "resume");
-            showmsg({"Running cut", number + ":", cutlabel(cut)});
-            const std::vector<TrackPoint> track = turnthrough(rot, turn.sweep, t0 + std::chrono::seconds(r.seconds));
-            sendcmd(TSA, "pause");
-            rotatorstop(rot);
-            sendcmd(TSA, "data 2");
-            flush(TSA);
-            const bool toprompt = TSA.prompts;
-            const std::vector<double> valLin = capturetrace(TSA, settings.Npoints);
-            if (toprompt && k == 0) showpointsadvice(static_cast<std::int64_t>(valLin.size()), settings.Npoints, settingsfilename);
-            const bool whole = cut.kind == CutKind::azimuth && start.turn.whole;
-            const Placement placed =
-                placereadings(turn.sweep, whole, cut.kind == CutKind::azimuth ? start.turn.plotoffset : 0,
-                              s.scanangle(cut), r.seconds, track, clockseconds(t0), valLin,
-                              cut.kind == CutKind::vertical ? startazimuth : 0);
-            // The antenna's questions, once; the cut is kept even when the input ends at them.
-            std::exception_ptr unanswered;
-            if (k == 0) {
-                try {
-                    s.answers.name = prompt("Name of antenna? ");
-                    s.answers.elements = prompt("How many elements? ");
-                    if (!cut.polarisation) s.answers.polarisation = prompt("What polarisation (H or V)? ");
-                } catch (const std::exception&) {
-                    unanswered = std::current_exception();
+                if (start.turn.plotoffset != 0) {
+                    showmsg({"The rotator's range holds no whole turn from START =", degreestext(s.rotator().start) + ":",
+                             "the azimuth cuts turn between", degreestext(start.turn.begin), "and",
+                             degreestext(start.turn.begin + 360) + ",", "and the plot's 0 degrees stays at START"});
+                }
+                for (const Cut& c : start.cuts.cuts) {
+                    if (c.halfplane) {
+                        showmsg({"The rotator cannot reach START + 180 =", degreestext(s.rotator().start + 180),
+                                 "degrees: the vertical cut measures the half plane at START, from elevation",
+                                 degreestext(start.range.minel), "up"});
+                        break;
+                    }
+                }
+                adviseplan(s, arrival);
+                prompt("Ready: press <ENTER> to start the " + std::to_string(n) + (n == 1 ? " cut" : " cuts") +
+                       " of the plan ");
+            } else {
+                // The move to this cut went out while the antenna's questions were asked.
+                movetocut(s, cut, k == 1);
+                if (cut.polarisation != start.cuts.cuts[k - 1].polarisation) {
+                    prompt(std::string("Turn the antenna on its mount (or switch the feed) to ") +
+                           (cut.polarisation == 'H' ? "horizontal" : "vertical") +
+                           " polarisation and press <ENTER> to go on ");
                 }
             }
-            Measured m{cut, settings.Path + cutfilename(start.cuts, cut, start.testname), placed.values, placed.other,
-                       plotstamp()};
-            // One scale for the session: a stronger cut puts the earlier ones on its scale.
-            // With NORM 99, until some cut has given a scale this one must (and says why where it cannot).
-            bool stronger = false;
-            if (settings.Nlevel == 99) {
-                const double strongest = !(s.Vmax > 0) ? strongestreading(m.valLin)
-                                         : m.valLin.empty() ? 0
-                                                            : *std::max_element(m.valLin.begin(), m.valLin.end());
-                stronger = strongest > s.Vmax;
-                if (stronger) s.Vmax = strongest;
-            }
-            if (stronger && !s.done.empty()) {
-                if (!s.rescaled) {
-                    showmsg({"Cut", number, "is the strongest yet: the earlier cuts' files are rewritten on the session's scale"});
-                    s.rescaled = true;
-                }
-                for (const Measured& earlier : s.done) s.writecut(earlier);
-            }
-            s.writecut(m);
-            s.done.push_back(std::move(m));
-            s.writesession();
+            showmsg({"Running cut", s.number(k) + ":", cutlabel(cut)});
+            const std::vector<SweepScan> scans = scancut(s, cut, k);
+            std::size_t count = 0;
+            for (const SweepScan& scan : scans) count += scan.valLin.size();
+            const Placement placed = placecut(cut.geometry, scans, count);
+            const std::exception_ptr unanswered = k == 0 ? askantenna(s, cut, k) : nullptr;
+            savecut(s, {cut, settings.Path + cutfilename(start.cuts, cut, start.testname), placed.values, placed.azimuth,
+                        placed.elevation, plotstamp(), {}},
+                    k);
             interruptnote("antscan: interrupted; " + kept(s) + "\n");
             if (unanswered) std::rethrow_exception(unanswered);
-            showmsg({"Saved cut", number, "(" + cutlabel(cut) + ")", "to file", s.done.back().file.substr(settings.Path.size())});
+            showmsg({"Saved cut", s.number(k), "(" + cutlabel(cut) + ")", "to file", s.done.back().file.substr(settings.Path.size())});
         }
     } catch (const std::exception& e) {
         interruptnote("");

@@ -28,4 +28,9 @@ struct SessionStart {
 // keeps the cuts measured so far in their files and says which.
 void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const SessionStart& start);
 
+// The time a sweep of `angle` degrees needs at `speed` and the advice when `seconds` is less:
+// "cuts 1 and 3" ... "set TROT = 63 or more"; empty when the time is enough or the speed unknown.
+std::string speedadvice(const std::string& cuts, const std::string& axis, double angle, double speed, double startup,
+                        std::int64_t seconds, const std::string& key);
+
 }  // namespace antscan

@@ -197,6 +197,14 @@ RotatorSettings rotatorsettings(const Parsed& parsed, const ScanSettings& s, con
              "\" of key TROT in section [TSA] must be a whole number of seconds from 1 to 86400 when the rotator "
              "is under control ([ROTATOR])");
     }
+    r.verticalseconds = r.seconds;
+    r.verticaltrot = s.Trot;
+    if (const std::string* text = key("TROT_VERTICAL")) {
+        if (!readwhole(*text, r.verticalseconds) || r.verticalseconds < 1 || r.verticalseconds > 86400) {
+            wrong("TROT_VERTICAL", *text, "must be a whole number of seconds from 1 to 86400");
+        }
+        r.verticaltrot = *text;
+    }
     return r;
 }
 

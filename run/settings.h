@@ -22,7 +22,10 @@ struct RotatorSettings {
     // A plan of several cuts (each optional; none given: one cut, as always).
     std::string polarisations;        // POLARISATIONS: "H", "V", "HV" or "VH"
     std::vector<double> elevations;   // ELEVATIONS: the elevations of the azimuth cuts
-    bool vertical = false;            // VERTICAL = True: a cut turning the elevation, at START
+    bool vertical = false;            // VERTICAL = True: the vertical plane, the elevation turning
+                                      // at START and at START + 180
+    std::int64_t verticalseconds = 0; // TROT_VERTICAL: each vertical sweep's time (TROT when left out)
+    std::string verticaltrot;         // the same as the text sent to the analyser
     bool planned() const { return !polarisations.empty() || !elevations.empty() || vertical; }
 };
 
