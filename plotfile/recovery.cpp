@@ -14,10 +14,11 @@ bool exists(const std::string& utf8) {
     return std::filesystem::exists(std::filesystem::path(std::u8string(utf8.begin(), utf8.end())), ec);
 }
 
-// The first of stem-recovered.PLP, stem-recovered-2.PLP ... that is not taken.
-std::string freename(const std::string& stem) {
+// The first of stem-recovered.PLP, stem-recovered-2.PLP ... (with the target's own extension) that
+// is not taken.
+std::string freename(const std::string& stem, const std::string& extension) {
     for (int n = 1;; ++n) {
-        const std::string name = stem + "-recovered" + (n > 1 ? "-" + std::to_string(n) : "") + ".PLP";
+        const std::string name = stem + "-recovered" + (n > 1 ? "-" + std::to_string(n) : "") + extension;
         if (!exists(name) || n >= 1000) return name;
     }
 }
@@ -47,8 +48,12 @@ void savewhole(const std::string& path, const std::string& bytes) {
 
 std::string saverecovery(const std::string& target, const std::string& bytes) {
     try {
-        std::string stem = target;
-        if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".PLP") == 0) stem.resize(stem.size() - 4);
+        std::string stem = target, extension = ".PLP";
+        const std::size_t dot = stem.find_last_of('.');
+        if (dot != std::string::npos && (stem.find_last_of("/\\") == std::string::npos || dot > stem.find_last_of("/\\"))) {
+            extension = stem.substr(dot);
+            stem.resize(dot);
+        }
         const std::size_t slash = stem.find_last_of("/\\");
         std::string base = slash == std::string::npos ? stem : stem.substr(slash + 1);
         if (base.empty()) base = "antscan";
@@ -59,7 +64,7 @@ std::string saverecovery(const std::string& target, const std::string& bytes) {
         if (!temp.empty() && temp.back() != '/' && temp.back() != '\\') temp += '/';
         for (const std::string& where : {stem, base, temp.empty() ? std::string() : temp + base}) {
             if (where.empty()) continue;
-            const std::string path = freename(where);
+            const std::string path = freename(where, extension);
             if (save(path, bytes)) return path;
         }
     } catch (const std::exception&) {

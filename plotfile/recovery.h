@@ -6,9 +6,10 @@
 
 namespace antscan {
 
-// Saves the text of a plot file meant for `target` where a file can still be written: beside the
-// target as <name>-recovered.PLP, else in the current folder, else in the system's temporary
-// folder; never over an existing file. Returns the path it was saved under, or empty when it could
+// Saves the text of a plot file (or a session file) meant for `target` where a file can still be
+// written: beside the target as <name>-recovered.PLP (with the target's own extension:
+// <name>-recovered.csv), else in the current folder, else in the system's temporary folder; never
+// over an existing file. Returns the path it was saved under, or empty when it could
 // be saved nowhere. Never throws.
 std::string saverecovery(const std::string& target, const std::string& bytes);
 

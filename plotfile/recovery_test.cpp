@@ -42,6 +42,10 @@ TEST_F(Recovery, ReadingsGoBesideTheTargetNeverOverAnotherFile) {
     EXPECT_EQ(saverecovery("plots/yagi.PLP", "two\r\n"), "plots/yagi-recovered-2.PLP");
     EXPECT_EQ(slurp("plots/yagi-recovered.PLP"), "one\r\n");
     EXPECT_EQ(slurp("plots/yagi-recovered-2.PLP"), "two\r\n");
+    // A session file keeps its own extension; a dot in a folder's name is no extension.
+    EXPECT_EQ(saverecovery("plots/yagi-session.csv", "rows\r\n"), "plots/yagi-session-recovered.csv");
+    fs::create_directory("v1.5");
+    EXPECT_EQ(saverecovery("v1.5/yagi", "three\r\n"), "v1.5/yagi-recovered.PLP");
 }
 
 TEST_F(Recovery, AFolderGoneSendsThemToTheCurrentFolder) {

@@ -287,8 +287,11 @@ const Failure failures[] = {
     {"AnalyserGoneDuringSetUp", {"--disconnect-on", "rbw 10"}, {}, false, typical,
      "Enter operating frequency in MHz? Connect to LOW input\n", "no longer reachable",
      "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\n", "wire:rbw 10", 0},
-    {"AnalyserGoneDuringScanWait", {"--disconnect-on", "resume", "--disconnect-delay", "0.3"}, {}, false, typical,
-     "commence scan Running scan\n", "no longer reachable", uptoscan + "resume\r\n", "wire:resume", 1},
+    // Pulled out 0.3 s into a scan of 10 s: reported then, not when the scan time is over.
+    {"AnalyserGoneDuringScanWait", {"--disconnect-on", "resume", "--disconnect-delay", "0.3"}, {"TROT = 10"}, false,
+     typical, "commence scan Running scan\n", "no longer reachable",
+     "mode low input\r\nsweep cw 145M 12\r\nrbw 10\r\ntrace\r\ncalc\r\nsweeptime 0.5\r\nsweeptime 10\r\nresume\r\n",
+     "wire:resume", 0.3},
     {"AnalyserSendsRandomBytes", {"--random-bytes", "20000", "--seed", "3"}, {}, false, typical,
      "commence scan Running scan\n", "readings; no plot file was written", typicalwire, "wire:data 2", 5},
     {"FolderTheUserMayNotWrite", {}, {"PATH = locked/"}, false, "145\nyagi5\n",

@@ -435,6 +435,7 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
     }
     const auto deadline = start + std::chrono::seconds(240);
     bool interrupted = scenario.interruptat.empty();
+    bool acted = scenario.actionat.empty();
     double lastlook = result.started;
     int raw = 0;
     for (;;) {
@@ -456,6 +457,14 @@ void runprogram(const Scratch& scratch, const std::string& input, const Scenario
             result.shown.push_back({lastlook, sofar.size()});
         }
         lastlook = now;
+        if (!acted) {
+            const std::string& mark = scenario.actionat;
+            if (sofar.size() >= mark.size() && sofar.compare(sofar.size() - mark.size(), mark.size(), mark) == 0) {
+                const std::string command = "cd '" + scratch.dir() + "' && " + scenario.action;
+                if (std::system(command.c_str()) != 0) ADD_FAILURE() << "the action failed: " << scenario.action;
+                acted = true;
+            }
+        }
         if (!interrupted) {
             const std::string& mark = scenario.interruptat;
             if (sofar.size() >= mark.size() && sofar.compare(sofar.size() - mark.size(), mark.size(), mark) == 0) {
@@ -504,21 +513,23 @@ RunResult runscan(const Scratch& scratch, const Scenario& scenario) {
             ::chmod(sim.device.c_str(), 0666);
             ::chmod(scratch.dir().c_str(), 0755);
         }
-        if (scenario.writesettings) {
-            std::string settings = scenario.settings;
+        auto writesettings = [&](std::string settings) {
             for (std::size_t at; (at = settings.find("@PORT@")) != std::string::npos;) settings.replace(at, 6, port.name);
             for (std::size_t at; (at = settings.find("@ROTPORT@")) != std::string::npos;) {
                 settings.replace(at, 9, std::to_string(rotator.port));
             }
             scratch.write("Skellarith.config", settings);
-        }
+        };
+        if (scenario.writesettings) writesettings(scenario.settings);
         runprogram(scratch, scenario.input, scenario, result);
         if (!scenario.followup.empty()) {
+            if (!scenario.followupsettings.empty()) writesettings(scenario.followupsettings);
             RunResult next;
             runprogram(scratch, scenario.followup, Scenario{}, next);
             result.followupstatus = next.status;
             result.followupout = next.out;
             result.followuperr = next.err;
+            result.followupseconds = next.seconds;
         }
     }
     result.wire = readwire(record);

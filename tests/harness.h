@@ -41,6 +41,7 @@ struct RunResult {
     // The run started straight after this one on the same analyser, when asked for.
     int followupstatus = -1;
     std::string followupout, followuperr;
+    double followupseconds = 0;
 };
 
 struct Scenario {
@@ -51,7 +52,12 @@ struct Scenario {
     // When set, the interrupt key is pressed once the console output ends with this text.
     std::string interruptat;
     double interruptdelay = 0;         // seconds to wait after that text appeared
+    // When set, this shell command runs in the scratch folder once the console output ends with
+    // `actionat` (a folder made read-only between two cuts, say); the program waits meanwhile only
+    // if it is at a prompt.
+    std::string actionat, action;
     std::string followup;              // when set, the typing for a second run straight after
+    std::string followupsettings;      // when set, the settings file for that run
     bool unprivileged = false;         // run as the user "nobody" when the tests run as root
     long filesizelimit = -1;           // bytes any file the program writes may hold
     // When set, the program sees this folder as /sys/class/tty (in a mount namespace of its own;

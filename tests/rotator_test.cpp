@@ -127,6 +127,13 @@ const RotatorRun rotatorruns[] = {
     // A range of 0 to 360: the turn from START 10 cannot end at 370, so it goes through the range's
     // one whole turn, and the plot still starts at START.
     {"WholeTurnThroughTheRangesWindow", {"--speed", "90", "--min", "0", "--max", "360"}, {"TROT = 8"}, "10", 90},
+    // An azimuth rotator of 0 to 360 left at 360 by the last whole turn: it is not at START = 0
+    // but a turn away, and goes back there before the scan turns clockwise.
+    {"ParkedAt360", {"--speed", "90", "--az-only", "--min", "0", "--max", "360", "--azimuth", "360"}, {"TROT = 8"}, "0",
+     90},
+    // A controller that wraps its report: resting at -0.3 it says 359.7, at 360 it says 0. Its
+    // azimuth is followed through north both ways.
+    {"WrapsItsReport", {"--speed", "90", "--wrap", "--hunt", "0.3", "--azimuth", "10"}, {"TROT = 8"}, "0", 90},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rotator, RotatorRuns, ::testing::ValuesIn(rotatorruns),
@@ -236,6 +243,25 @@ TEST(Rotator, WholeTurnWithRotctld) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(": Dummy rotator\n"), std::string::npos) << r.out;
     expectpattern(lines(scratch.read("yagi5.PLP")), 360);
+}
+
+// A Yaesu G-5500's range (azimuth 0 to 450) on Hamlib's rotctld: a whole turn from START 0 ends at
+// 360, and the next run starts from there. Both runs measure the whole turn.
+TEST(Rotator, TwoWholeTurnsInARowOnAG5500) {
+    Scratch scratch;
+    const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0"},
+                                          .settings = rotatorsettings({"TROT = 63"}, "ROTCTLD = 127.0.0.1:@ROTPORT@\nSTART = 0\n"),
+                                          .input = typing,
+                                          .followup = "145\nsecond\n\nMy Yagi\n5\nh\n",
+                                          .rotator = {"rotctld", "-C", "min_az=0,max_az=450,min_el=0,max_el=180"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.followupstatus, 0) << r.followuperr;
+    EXPECT_EQ(r.followuperr, "");
+    expectpattern(lines(scratch.read("yagi5.PLP")), 360);
+    expectpattern(lines(scratch.read("second.PLP")), 360);
+    // The second run began at 360: it went back to START before its scan.
+    EXPECT_NE(r.followupout.find("The antenna is at 0.0 degrees, where the scan starts"), std::string::npos)
+        << r.followupout;
 }
 
 // Hamlib's rotctld with the ranges of real rotators: every scan either runs inside the range, each

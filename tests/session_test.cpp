@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "tests/harness.h"
 
@@ -18,14 +21,20 @@ namespace {
 // shows one step either side of its place along the cut: one step of the plot, or the angle
 // between two readings as they were taken (`spacing`) when the antenna turned faster than that,
 // as for a single cut.
+// Angles within `skip` degrees of one in `joints` are passed over: where a rotator stopped short of
+// an end stop, the plot joins its sweeps across the gap.
 template <typename Direction>
-void expectalong(const std::vector<std::string>& file, double scanangle, double spacing, Direction direction) {
+void expectalong(const std::vector<std::string>& file, double scanangle, double spacing, Direction direction,
+                 const std::vector<double>& joints = {}, double skip = 0) {
     ASSERT_GT(file.size(), 16u);
     const std::size_t n = file.size() - 15;
     const double step = std::max(spacing, scanangle / static_cast<double>(n - 1));
     int misplaced = 0;
     for (std::size_t j = 0; j < n; ++j) {
         const double theta = scanangle * static_cast<double>(j) / static_cast<double>(n - 1);
+        bool joint = false;
+        for (const double at : joints) joint = joint || std::abs(std::remainder(theta - at, 360.0)) <= skip;
+        if (joint) continue;
         const double level = -70 + 20 * std::log10(std::strtod(file[j + 1].c_str(), nullptr) / 1000);
         double lo = 1e9, hi = -1e9;
         for (int k = -20; k <= 20; ++k) {
@@ -66,9 +75,17 @@ std::vector<std::vector<std::string>> sessionrows(const std::string& text, std::
     return rows;
 }
 
+// The whole vertical plane on a rotator whose elevation turns from `lowest` to `lowest + 180`: plot
+// angle t, measured from the boresight downwards, is elevation t at START and 180 + t at START + 180.
+double verticalbeam(double t, double lowest) {
+    t = std::fmod(t + 360, 360.0);
+    const double e = t - 360 * std::floor((t - lowest) / 360);  // t in the sweep at START, if it is there
+    return e <= lowest + 180 ? simulatedbeam(0, e) : simulatedbeam(180, t - 180);
+}
+
 // Hamlib's dummy rotator with an elevation range of -90 to 90: two azimuth cuts, at 0 and 30, and
-// the vertical cut.
-TEST(Session, TwoElevationsAndTheVerticalCutWithRotctld) {
+// the vertical plane.
+TEST(Session, TwoElevationsAndTheVerticalPlaneWithRotctld) {
     Scratch scratch;
     const RunResult r = runscan(
         scratch, {.simargs = {"--model", "basic", "--noise", "0"},
@@ -83,46 +100,55 @@ TEST(Session, TwoElevationsAndTheVerticalCutWithRotctld) {
     const double spacing = 6.0 * 33 / 289;
     expectalong(lines(scratch.read("yagi-el0.PLP")), 180, spacing, [](double a) { return simulatedbeam(a, 0); });
     expectalong(lines(scratch.read("yagi-el30.PLP")), 180, spacing, [](double a) { return simulatedbeam(a, 30); });
-    expectalong(lines(scratch.read("yagi-vertical.PLP")), 180, spacing,
-                [](double t) { return simulatedbeam(0, -90 + t); });
+    // The vertical plane: both sweeps' readings, from the boresight downwards round the circle.
     const std::vector<std::string> vertical = lines(scratch.read("yagi-vertical.PLP"));
-    EXPECT_EQ(vertical[293], "180");
-    EXPECT_EQ(vertical[304], "\"180 plot\"");
+    ASSERT_EQ(vertical.size(), 2u * 290 + 15);
+    EXPECT_EQ(vertical[2 * 290 + 3], "360");
+    expectalong(vertical, 360, spacing, [](double t) { return verticalbeam(t, -90); });
     // The session file: its header, and every value of every plot file where the rotator stood.
     std::vector<std::string> header;
     const auto rows = sessionrows(scratch.read("yagi-session.csv"), header);
-    ASSERT_EQ(header.size(), 11u);
+    ASSERT_EQ(header.size(), 12u);
     EXPECT_EQ(header[0], "# frequency: 145");
     EXPECT_EQ(header[3], "# antenna: My Yagi");
+    EXPECT_EQ(header[5], "# angles: azimuth 180, vertical 360");
+    EXPECT_EQ(header[6], "# trot: azimuth 33, vertical 33");
     EXPECT_EQ(header[9], "# rotator: Dummy rotator");
-    EXPECT_EQ(header[10], "cut,kind,polarisation,azimuth,elevation,angle,dbm,value");
-    ASSERT_EQ(rows.size(), 3u * 290);
+    EXPECT_EQ(header[10], "# start: 0");
+    EXPECT_EQ(header[11], "cut,kind,polarisation,azimuth,elevation,angle,dbm,value");
+    ASSERT_EQ(rows.size(), 4u * 290);
     const char* files[] = {"yagi-el0.PLP", "yagi-el30.PLP", "yagi-vertical.PLP"};
     for (std::size_t c = 0; c < 3; ++c) {
         const std::vector<std::string> plot = lines(scratch.read(files[c]));
-        for (std::size_t j = 0; j < 290; ++j) {
+        const std::size_t n = c < 2 ? 290 : 580;
+        for (std::size_t j = 0; j < n; ++j) {
             const std::vector<std::string>& row = rows[c * 290 + j];
             ASSERT_EQ(row.size(), 8u);
             EXPECT_EQ(row[0], std::to_string(c + 1));
             EXPECT_EQ(row[1], c < 2 ? "azimuth" : "vertical");
             EXPECT_EQ(row[7], plot[j + 1]);
             const double angle = std::atof(row[5].c_str());
-            EXPECT_NEAR(angle, 180.0 * static_cast<double>(j) / 289, 1e-9);
+            EXPECT_NEAR(angle, (c < 2 ? 180.0 : 360.0) * static_cast<double>(j) / static_cast<double>(n - 1), 1e-9);
+            const double az = std::atof(row[3].c_str()), el = std::atof(row[4].c_str());
             if (c < 2) {
                 // The measured elevation stays within a degree of the plan.
-                EXPECT_NEAR(std::atof(row[4].c_str()), c == 0 ? 0 : 30, 1.0) << row[4];
-                EXPECT_NEAR(std::atof(row[3].c_str()), angle, 0.01);
-            } else {
-                EXPECT_NEAR(std::atof(row[4].c_str()), -90 + angle, 0.01);
+                EXPECT_NEAR(el, c == 0 ? 0 : 30, 1.0) << row[4];
+                EXPECT_NEAR(az, angle, 0.01);
+            } else if (angle < 89 || angle > 271) {
+                // In front, at START: the elevation is the angle below the horizon.
+                EXPECT_NEAR(std::remainder(az, 360.0), 0, 1.0) << row[3];
+                EXPECT_NEAR(el, std::remainder(angle, 360.0), 0.01);
+            } else if (angle > 91 && angle < 269) {
+                EXPECT_NEAR(az, 180, 1.0) << row[3];
+                EXPECT_NEAR(el, angle - 180, 0.01);
             }
         }
     }
-    // The Planet file from the session: the azimuth cut at elevation 0 and the vertical cut, whose
-    // elevation e is the vertical angle e (below the horizon); the half behind is mirrored.
+    // The Planet file from the session: the azimuth cut at elevation 0 and the whole vertical plane,
+    // nothing mirrored.
     const RunResult msi = runplpview(scratch, {"--msi", "yagi.msi", "yagi-session.csv"});
     ASSERT_EQ(msi.status, 0) << msi.err;
-    EXPECT_NE(msi.out.find("the half behind is written as the mirror image of the half in front"), std::string::npos) << msi.out;
-    EXPECT_NE(msi.out.find("No gain is known"), std::string::npos) << msi.out;
+    EXPECT_EQ(msi.out.find("mirror"), std::string::npos) << msi.out;
     std::vector<double> planetv;
     bool inplanetv = false;
     std::string frequency;
@@ -136,17 +162,17 @@ TEST(Session, TwoElevationsAndTheVerticalCutWithRotctld) {
     }
     EXPECT_EQ(frequency, "145.000");
     ASSERT_EQ(planetv.size(), 360u);
-    EXPECT_NEAR(planetv[120], planetv[60], 1e-9);   // behind, mirrored from in front
-    EXPECT_NEAR(planetv[200], planetv[340], 1e-9);
     double top = 0;
     for (const auto& row : rows) top = std::max(top, 20 * std::log10(std::atof(row[7].c_str())));
-    const double v30 = 20 * std::log10(std::atof(rows[2 * 290 + 193][7].c_str()));  // elevation 30: angle 120
-    EXPECT_NEAR(std::atof(rows[2 * 290 + 193][4].c_str()), 30, 0.7);
-    EXPECT_NEAR(planetv[30], top - v30, 0.5);
-    // The second cut turned back the other way: no idle turn of 180 degrees (30 s) between the
-    // cuts. Three scans, the moves in elevation (30 and 120 degrees at 6 a second) and the set-up
-    // and closing waits take about 131 s.
-    EXPECT_LT(r.seconds, 131 + 20) << "an idle turn between the cuts";
+    // Plot angles 30 (elevation 30 in front) and 150 (elevation -30 behind): rows 48 and 241 of the plane.
+    for (const auto& [degrees, row] : {std::pair{30, 2 * 290 + 48}, std::pair{150, 2 * 290 + 241}}) {
+        EXPECT_NEAR(std::atof(rows[row][5].c_str()), degrees, 0.4);
+        EXPECT_NEAR(planetv[degrees], top - 20 * std::log10(std::atof(rows[row][7].c_str())), 0.5) << degrees;
+    }
+    // The second cut turned back the other way, and the vertical plane started from the nearer end:
+    // four sweeps of 33 s, the moves between them (the half turn between the two vertical sweeps at
+    // 6 degrees a second among them) and the set-up and closing waits.
+    EXPECT_LT(r.seconds, 132 + 50 + 25) << "an idle move between the cuts";
 }
 
 // The strongest value of a plot file.
@@ -314,6 +340,157 @@ TEST(Session, APlanTheRotatorCannotMeasureIsRefusedBeforeAnyMove) {
         for (const Received& command : r.rotatorcommands) EXPECT_NE(command.bytes.rfind("P ", 0), 0u) << command.bytes;
         EXPECT_EQ(wiretext(r.wire), "");
     }
+}
+
+// A Yaesu G-5500's range on Hamlib's rotctld: a whole turn from START 0 leaves the antenna at 360;
+// the plan run after it starts from there, its azimuth cut turning back from 360 without an idle
+// turn, and measures the whole vertical plane (elevation 0 to 180 at START and START + 180).
+TEST(Session, APlanFromWhereAWholeTurnLeftAG5500) {
+    Scratch scratch;
+    const std::string g5500 = "min_az=0,max_az=450,min_el=0,max_el=180";
+    const RunResult r = runscan(
+        scratch, {.simargs = {"--model", "basic", "--noise", "0"},
+                  .settings = plansettings({"TROT = 63"}, "START = 0\n"),
+                  .input = "145\nwhole\n\nMy Yagi\n5\nh\n",
+                  .followup = "145\nyagi\n\nMy Yagi\n5\nh\n",
+                  .followupsettings = plansettings({"TROT = 63"}, "START = 0\nVERTICAL = True\nTROT_VERTICAL = 33\n"),
+                  .rotator = {"rotctld", "-C", g5500}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.followupstatus, 0) << r.followuperr;
+    EXPECT_EQ(r.followuperr, "");
+    EXPECT_NE(r.followupout.find("The antenna is at 360.0 degrees, elevation 0.0, where the first cut starts"),
+              std::string::npos)
+        << r.followupout;
+    const double spacing = 6.0 * 63 / 289;
+    expectalong(lines(scratch.read("yagi.PLP")), 360, spacing, [](double a) { return simulatedbeam(a, 0); });
+    const std::vector<std::string> vertical = lines(scratch.read("yagi-vertical.PLP"));
+    ASSERT_EQ(vertical.size(), 2u * 290 + 15);
+    expectalong(vertical, 360, 6.0 * 33 / 289, [](double t) { return verticalbeam(t, 0); });
+    // No idle turn back to 0 (60 s): the azimuth cut, the vertical plane's two sweeps and the half
+    // turn between them, the moves and the waits.
+    EXPECT_LT(r.followupseconds, 63 + 2 * 33 + 30 + 25) << r.followupout;
+}
+
+// The vertical plane on a stand-in G-5500 whose elevation is slower than its azimuth and stops 2
+// degrees short of its end stops: the plan says before the go-ahead which cut cannot finish in its
+// time; with TROT_VERTICAL long enough the plane is measured, joined across the short ends.
+TEST(Session, TheVerticalPlaneOnASlowElevationThatStopsShort) {
+    const std::vector<std::string> g5500 = {"--speed", "90", "--el-speed", "20", "--min", "0", "--max", "450",
+                                            "--min-el", "0", "--max-el", "180", "--el-short", "2"};
+    {
+        Scratch scratch;
+        const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0"},
+                                              .settings = plansettings({"TROT = 5"}, "VERTICAL = True\n"),
+                                              .input = "145\nyagi\n\nMy Yagi\n5\nh\n",
+                                              .rotator = g5500});
+        EXPECT_NE(r.status, 0);
+        // 180 degrees at 20 a second: 9 s and the start, against TROT 5. Said before the go-ahead,
+        // and the same when the cut has failed.
+        const std::string before = "The rotator turns at about 20.0 degrees per second in elevation: the 180 degrees of "
+                                   "each sweep of cut 2 take about ";
+        const std::size_t at = r.out.find(before);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::size_t set = r.out.find("set TROT_VERTICAL = ", at);
+        ASSERT_NE(set, std::string::npos) << r.out;
+        const std::string advice = r.out.substr(set, r.out.find(' ', set + 20) - set);
+        EXPECT_LT(at, r.out.find("Ready: press <ENTER> to start the 2 cuts of the plan ")) << r.out;
+        EXPECT_NE(r.err.find(advice + " or more"), std::string::npos) << advice << "\n" << r.err;
+        EXPECT_NE(r.err.find("cut 1 (elevation 0) is kept in yagi.PLP and yagi-session.csv"), std::string::npos) << r.err;
+        EXPECT_TRUE(leftstopped(r));
+    }
+    Scratch scratch;
+    const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0"},
+                                          .settings = plansettings({"TROT = 5"}, "VERTICAL = True\nTROT_VERTICAL = 11\n"),
+                                          .input = "145\nyagi\n\nMy Yagi\n5\nh\n",
+                                          .rotator = g5500});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("set TROT_VERTICAL"), std::string::npos) << r.out;
+    // The analyser sweeps for each kind of cut's own time.
+    EXPECT_NE(wiretext(r.wire).find("sweeptime 5\r\nresume\r\npause\r\ndata 2\r\nsweeptime 11\r\nresume\r\n"),
+              std::string::npos)
+        << wiretext(r.wire);
+    const std::vector<std::string> vertical = lines(scratch.read("yagi-vertical.PLP"));
+    ASSERT_EQ(vertical.size(), 2u * 290 + 15);
+    // Each sweep stopped 2 degrees short of its end: the gaps at 0 and 180 are joined.
+    expectalong(vertical, 360, 20.0 * 11 / 289, [](double t) { return verticalbeam(t, 0); }, {0, 180}, 3);
+}
+
+// An analyser pulled out 2 s into the second cut is reported at once, not when the cut's time is
+// over; the rotator is stopped and the first cut kept.
+TEST(Session, AnAnalyserLostMidCutIsReportedAtOnce) {
+    Scratch scratch;
+    const RunResult r = runscan(
+        scratch, {.simargs = {"--model", "basic", "--noise", "0", "--disconnect-on", "resume", "--disconnect-skip", "1",
+                              "--disconnect-delay", "2"},
+                  .settings = plansettings({"TROT = 10"}, "ELEVATIONS = 0, 30\n"),
+                  .input = "145\nyagi\n\nMy Yagi\n5\nh\n",
+                  .rotator = {"--speed", "45"}});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("no longer reachable"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("; cut 1 (elevation 0) is kept in yagi-el0.PLP and yagi-session.csv\n"), std::string::npos)
+        << r.err;
+    double second = -1;
+    int resumes = 0;
+    for (const Received& w : r.wire) {
+        if (w.bytes == "resume\r\n" && ++resumes == 2) second = w.t;
+    }
+    ASSERT_GT(second, 0) << wiretext(r.wire);
+    expectwithin("at once", r.ended - (second + 2), -stampjitter, 1 + atonce(), "analyser lost mid-cut");
+    EXPECT_TRUE(leftstopped(r));
+    EXPECT_EQ(scratch.files(), (std::vector<std::string>{"Skellarith.config", "yagi-el0.PLP", "yagi-session.csv"}));
+}
+
+// The files of a session when the disk fills or the folder is taken away mid-plan: the new cut is
+// saved first (or its recovery file), then the earlier cuts are rescaled, then the session file;
+// the error names each file that failed and only what is on disk.
+TEST(Session, AFailedRewriteLosesNoCut) {
+    if (underwine()) GTEST_SKIP() << "Wine runs only as the owner of its prefix";
+    Scratch scratch;
+    ::mkdir(scratch.path("plots").c_str(), 0777);
+    const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0", "--turned-before", "1"},
+                                          .settings = plansettings({"TROT = 5", "NORM = 99", "PATH = plots/"},
+                                                                   "POLARISATIONS = H, V\n"),
+                                          .input = "145\nyagi\n\nMy Yagi\n5\n\n",
+                                          .actionat = "Saved cut 1 of 2 (elevation 0, H) to file yagi-H.PLP\n",
+                                          .action = "chmod 555 plots",
+                                          .unprivileged = true,
+                                          .rotator = {"--speed", "90"}});
+    EXPECT_NE(r.status, 0);
+    // Cut 2, the stronger, is in its recovery file on its own scale; cut 1 keeps its file.
+    const std::string marker = "its readings are saved in ";
+    const std::size_t at = r.err.find(marker);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::string recovered = r.err.substr(at + marker.size(), r.err.find(';', at) - at - marker.size());
+    EXPECT_NE(recovered.find("yagi-V-recovered"), std::string::npos) << recovered;
+    const std::vector<std::string> cut2 = lines(readfile(recovered));
+    EXPECT_EQ(strongest(cut2), 1000.0);
+    EXPECT_EQ(cut2[303], "\"Vertical\"");
+    EXPECT_EQ(strongest(lines(scratch.read("plots/yagi-H.PLP"))), 1000.0);
+    EXPECT_NE(r.err.find("it keeps cut 1 on the earlier scale"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cuts 1 to 2 are kept in plots/yagi-H.PLP and " + recovered), std::string::npos) << r.err;
+    // The session file of both cuts went where a file could still be written.
+    const std::string sessionmarker = "the session is saved in ";
+    const std::size_t s = r.err.find(sessionmarker);
+    ASSERT_NE(s, std::string::npos) << r.err;
+    const std::string session = r.err.substr(s + sessionmarker.size(), r.err.find(';', s) - s - sessionmarker.size());
+    std::vector<std::string> header;
+    EXPECT_EQ(sessionrows(readfile(session), header).size(), 2u * 290);
+    std::remove(recovered.c_str());
+    std::remove(session.c_str());
+    ::chmod(scratch.path("plots").c_str(), 0777);
+
+    // A file-size limit that the session file of two cuts passes: it is named as holding cut 1 only.
+    Scratch full;
+    const RunResult f = runscan(full, {.simargs = {"--model", "basic", "--noise", "0"},
+                                       .settings = plansettings({"TROT = 5"}, "POLARISATIONS = H, V\n"),
+                                       .input = "145\nyagi\n\nMy Yagi\n5\n\n",
+                                       .filesizelimit = 16000,
+                                       .rotator = {"--speed", "90"}});
+    EXPECT_NE(f.status, 0);
+    EXPECT_NE(f.err.find("cuts 1 to 2 are kept in yagi-H.PLP and yagi-V.PLP; yagi-session.csv holds cut 1 only"),
+              std::string::npos)
+        << f.err;
+    EXPECT_EQ(sessionrows(full.read("yagi-session.csv"), header).size(), 290u);
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ struct Options {
     long disconnectafter = -1;  // hang up after this many level lines
     std::string disconnecton;   // hang up on receiving this command ...
     double disconnectdelay = 0;  // ... this many seconds after it
+    long disconnectskip = 0;     // ... passing over its first this many arrivals
     long randombytes = 0;        // send random bytes instead of levels
     double flood = 0;            // seconds of bytes without a line end before the levels
     double datadelay = 0;        // seconds before the levels start
@@ -102,7 +103,8 @@ void usage() {
                  "              [--old-firmware] [--infinity K] [--plus-infinity K] [--zero K] [--no-prompt]\n"
                  "              [--link PATH] [--record FILE] [--sent FILE] [--no-echo] [--silent] [--extra-lines N]\n"
                  "              [--junk] [--bad-utf8] [--levels N] [--disconnect-after N]\n"
-                 "              [--disconnect-on COMMAND [--disconnect-delay SECONDS]] [--random-bytes N]\n"
+                 "              [--disconnect-on COMMAND [--disconnect-delay SECONDS] [--disconnect-skip N]]\n"
+                 "              [--random-bytes N]\n"
                  "              [--flood SECONDS] [--data-delay SECONDS] [--seed N] [--noise DB]\n"
                  "              [--rotator PORT [--rotator-start AZIMUTH]] [--antenna array|dipole] [--gain DB]\n"
                  "              [--unit UNIT] [--calc MODE] [--busy-on COMMAND --busy SECONDS] [--split K]\n"
@@ -494,6 +496,7 @@ int main(int argc, char** argv) {
         else if (a == "--disconnect-after") o.disconnectafter = std::atol(value().c_str());
         else if (a == "--disconnect-on") o.disconnecton = value();
         else if (a == "--disconnect-delay") o.disconnectdelay = std::atof(value().c_str());
+        else if (a == "--disconnect-skip") o.disconnectskip = std::atol(value().c_str());
         else if (a == "--random-bytes") o.randombytes = std::atol(value().c_str());
         else if (a == "--flood") o.flood = std::atof(value().c_str());
         else if (a == "--data-delay") o.datadelay = std::atof(value().c_str());
@@ -638,7 +641,7 @@ int main(int argc, char** argv) {
         }
         if (!real) {
             for (const std::string& cmd : commands) {
-                if (!o.disconnecton.empty() && cmd == o.disconnecton) {
+                if (!o.disconnecton.empty() && cmd == o.disconnecton && o.disconnectskip-- <= 0) {
                     if (o.disconnectdelay <= 0) disconnect();
                     hangupat = elapsed() + o.disconnectdelay;
                 }
@@ -659,7 +662,7 @@ int main(int argc, char** argv) {
             if (c == '\r') {
                 const std::string cmd = con.line;
                 con.line.clear();
-                if (!o.disconnecton.empty() && cmd == o.disconnecton) {
+                if (!o.disconnecton.empty() && cmd == o.disconnecton && o.disconnectskip-- <= 0) {
                     if (o.disconnectdelay <= 0) disconnect();
                     hangupat = elapsed() + o.disconnectdelay;
                 }
