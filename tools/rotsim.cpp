@@ -5,12 +5,15 @@
 // lines), "P az el" (RPRT -1 outside the range), "M direction speed" and "S" (each "RPRT 0"), "_"
 // (the rotator's name), "\dump_state" (the range, key=value lines up to "done") and "q" (closes
 // the connection). The antenna turns towards its target at --speed degrees per second, in azimuth
-// and elevation. Options script what a test needs, and what real controllers do: a range (--min,
+// and elevation, or at --el-speed in elevation (a Yaesu G-5500 turns 6 deg/s in azimuth and about
+// 2.5 in elevation). Options script what a test needs, and what real controllers do: a range (--min,
 // --max, --min-el, --max-el, --az-only), a start-up delay (--delay), an uneven speed (--uneven), an
 // acknowledgement of "P" only after the controller's own exchange (--ack-delay), whole-degree
-// reports (--whole), stopping short of the target (--short), hunting about it at rest (--hunt), a
-// dropped connection (--drop-after) or a refused command (--refuse); --record logs every command
-// received with its time.
+// reports (--whole), stopping short of the target in azimuth (--short) or in elevation
+// (--el-short), hunting about it at rest (--hunt), an azimuth reported modulo 360 (--wrap: the
+// rotor turns in its own continuous frame, and "P" takes targets in that frame, but "p" reports
+// -0.35 as 359.65 and 360 as 0.00), a dropped connection (--drop-after) or a refused command
+// (--refuse); --record logs every command received with its time.
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -33,6 +36,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
     int port = 0;
     double speed = 6;          // degrees per second
+    double elspeed = -1;       // in elevation; --speed when not given
     double azimuth = 0;        // where the antenna points at the start
     double elevation = 0;
     double minaz = -180, maxaz = 450;
@@ -40,7 +44,9 @@ struct Options {
     bool azonly = false;       // an azimuth rotator: elevation 0 only
     double ackdelay = 0;       // seconds before "P" is acknowledged (the antenna starts at once)
     bool whole = false;        // reports whole degrees
-    double shortby = 0;        // stops this many degrees short of each target
+    double shortby = 0;        // stops this many degrees short of each target in azimuth ...
+    double elshortby = 0;      // ... and in elevation
+    bool wrap = false;         // reports the azimuth modulo 360, in [0, 360)
     double hunt = 0;           // at rest, reports swing this far either side of where it stands
     double delay = 0;          // seconds after each "P" before the antenna starts to move
     bool uneven = false;       // the speed swings between 40% and 160% of --speed
@@ -66,8 +72,15 @@ struct Rotor {
     double updated = 0;    // the time az was last brought up to date
 };
 
-double speedat(const Options& o, double t) {
-    return o.uneven ? o.speed * (1.0 + 0.6 * std::sin(2 * 3.141592653589793 * t / 7.0)) : o.speed;
+// An axis turning at `speed` degrees per second, at time t.
+double speedat(const Options& o, double speed, double t) {
+    return o.uneven ? speed * (1.0 + 0.6 * std::sin(2 * 3.141592653589793 * t / 7.0)) : speed;
+}
+
+// Where the axis at `at` stops when sent to `target`: the target itself, or `shortby` before it.
+double stopfor(double target, double at, double shortby) {
+    if (shortby > 0 && std::abs(target - at) > shortby) return target > at ? target - shortby : target + shortby;
+    return target;
 }
 
 void advance(const Options& o, Rotor& r, double t) {
@@ -75,16 +88,17 @@ void advance(const Options& o, Rotor& r, double t) {
     double from = std::max(r.updated, r.movesfrom);
     while (from < t && (r.az != r.target || r.el != r.eltarget)) {
         const double dt = std::min(0.005, t - from);
-        const double step = speedat(o, from) * dt;
+        const double step = speedat(o, o.speed, from) * dt;
         if (std::abs(r.target - r.az) <= step) {
             r.az = r.target;
         } else {
             r.az += r.target > r.az ? step : -step;
         }
-        if (std::abs(r.eltarget - r.el) <= step) {
+        const double elstep = speedat(o, o.elspeed, from) * dt;
+        if (std::abs(r.eltarget - r.el) <= elstep) {
             r.el = r.eltarget;
         } else {
-            r.el += r.eltarget > r.el ? step : -step;
+            r.el += r.eltarget > r.el ? elstep : -elstep;
         }
         from += dt;
     }
@@ -95,6 +109,14 @@ std::string twodecimals(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", v);
     return buf;
+}
+
+// An azimuth as a controller that wraps its report gives it: in [0, 360) as printed.
+double wrapped(double az) {
+    double w = std::fmod(az, 360.0);
+    if (w < 0) w += 360;
+    if (w == 0 || twodecimals(w) == "360.00") w = 0;  // no "-0.00", no "360.00"
+    return w;
 }
 
 }  // namespace
@@ -112,6 +134,7 @@ int main(int argc, char** argv) {
         };
         if (a == "--port") o.port = std::atoi(value().c_str());
         else if (a == "--speed") o.speed = std::atof(value().c_str());
+        else if (a == "--el-speed") o.elspeed = std::atof(value().c_str());
         else if (a == "--azimuth") o.azimuth = std::atof(value().c_str());
         else if (a == "--elevation") o.elevation = std::atof(value().c_str());
         else if (a == "--min") o.minaz = std::atof(value().c_str());
@@ -122,6 +145,8 @@ int main(int argc, char** argv) {
         else if (a == "--ack-delay") o.ackdelay = std::atof(value().c_str());
         else if (a == "--whole") o.whole = true;
         else if (a == "--short") o.shortby = std::atof(value().c_str());
+        else if (a == "--el-short") o.elshortby = std::atof(value().c_str());
+        else if (a == "--wrap") o.wrap = true;
         else if (a == "--hunt") o.hunt = std::atof(value().c_str());
         else if (a == "--delay") o.delay = std::atof(value().c_str());
         else if (a == "--uneven") o.uneven = true;
@@ -132,14 +157,16 @@ int main(int argc, char** argv) {
         else if (a == "--record") o.record = value();
         else {
             std::fprintf(stderr,
-                         "usage: rotsim [--port N] [--speed DEG_PER_S] [--azimuth AZ] [--elevation EL] [--min AZ]\n"
-                         "              [--max AZ] [--min-el EL] [--max-el EL] [--az-only] [--delay S] [--uneven]\n"
-                         "              [--ack-delay S] [--whole] [--short DEG] [--hunt DEG]\n"
+                         "usage: rotsim [--port N] [--speed DEG_PER_S] [--el-speed DEG_PER_S] [--azimuth AZ]\n"
+                         "              [--elevation EL] [--min AZ] [--max AZ] [--min-el EL] [--max-el EL] [--az-only]\n"
+                         "              [--delay S] [--uneven] [--ack-delay S] [--whole] [--short DEG]\n"
+                         "              [--el-short DEG] [--hunt DEG] [--wrap]\n"
                          "              [--drop-after N [--drop-delay S]]\n"
                          "              [--refuse LETTER [--refuse-code N]] [--record FILE]\n");
             return 2;
         }
     }
+    if (o.elspeed < 0) o.elspeed = o.speed;
     std::signal(SIGPIPE, SIG_IGN);
     struct sigaction sa{};
     sa.sa_handler = onstop;
@@ -242,6 +269,7 @@ int main(int argc, char** argv) {
                     const bool resting = rot.az == rot.target;
                     if (resting && o.hunt > 0) az += ++rot.polls % 2 ? o.hunt : -o.hunt;
                     if (o.whole) az = std::round(az);
+                    if (o.wrap) az = wrapped(az);
                     reply = twodecimals(az) + "\n" + twodecimals(o.whole ? std::round(rot.el) : rot.el) + "\n";
                 } else if (line.rfind("P ", 0) == 0) {
                     char* end = nullptr;
@@ -252,11 +280,8 @@ int main(int argc, char** argv) {
                     } else {
                         // A rotator at rest takes --delay to start; one turning goes on.
                         if (rot.az == rot.target && rot.el == rot.eltarget) rot.movesfrom = t + o.delay;
-                        rot.target = az;
-                        if (o.shortby > 0 && std::abs(az - rot.az) > o.shortby) {
-                            rot.target = az > rot.az ? az - o.shortby : az + o.shortby;
-                        }
-                        rot.eltarget = el;
+                        rot.target = stopfor(az, rot.az, o.shortby);
+                        rot.eltarget = stopfor(el, rot.el, o.elshortby);
                         reply = "RPRT 0\n";
                         delay = o.ackdelay;
                         if (++sets == o.dropafter) dropat = t + o.dropdelay;
