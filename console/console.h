@@ -2,6 +2,8 @@
 // the platform file converts where the system uses another encoding.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -21,6 +23,9 @@ std::string prompt(std::string_view text);
 void showprogress(std::string_view text);
 // Erases the progress line, if one is shown.
 void clearprogress();
+// A progress line is on the screen: the interrupt key ends it before its note, so that the note
+// stands on a line of its own.
+extern std::atomic<bool> progressonscreen;
 
 // Platform part (console_posix.cpp, console_win32.cpp).
 

@@ -28,6 +28,9 @@ extern "C" void oninterrupt(int sig) {
     const int sock = guardedsocket.load();
     if (sock >= 0 && guardedbytes) ::send(sock, guardedbytes, std::strlen(guardedbytes), MSG_NOSIGNAL);
     if (haveguarded.load()) ::unlink(guarded);
+    if (const std::size_t n = notelength.load(); n > 0 && progressonscreen.load() && ::write(1, "\n", 1) < 0) {
+        // The note goes on the line the progress stood on.
+    }
     if (const std::size_t n = notelength.load(); n > 0 && ::write(2, note, n) < 0) {
         // Nothing more can be said.
     }

@@ -28,6 +28,7 @@ BOOL WINAPI oninterrupt(DWORD event) {
         if (haveguarded.load()) DeleteFileW(guarded);
         if (const std::size_t n = notelength.load(); n > 0) {
             DWORD written = 0;
+            if (progressonscreen.load()) WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "\n", 1, &written, nullptr);
             WriteFile(GetStdHandle(STD_ERROR_HANDLE), note, static_cast<DWORD>(n), &written, nullptr);
         }
         ExitProcess(128 + 2);

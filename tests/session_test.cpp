@@ -447,6 +447,7 @@ TEST(Session, AFailedRewriteLosesNoCut) {
     if (underwine()) GTEST_SKIP() << "Wine runs only as the owner of its prefix";
     Scratch scratch;
     ::mkdir(scratch.path("plots").c_str(), 0777);
+    ::chmod(scratch.path("plots").c_str(), 0777);  // whatever the umask
     const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0", "--turned-before", "1"},
                                           .settings = plansettings({"TROT = 5", "NORM = 99", "PATH = plots/"},
                                                                    "POLARISATIONS = H, V\n"),
