@@ -11,20 +11,6 @@
 namespace antscan {
 namespace {
 
-// The position at time t, interpolated between polls and held beyond them.
-Position positionat(const std::vector<TrackPoint>& track, double t) {
-    if (t <= track.front().t) return {track.front().azimuth, track.front().elevation};
-    for (std::size_t k = 1; k < track.size(); ++k) {
-        if (track[k].t >= t) {
-            const double span = track[k].t - track[k - 1].t;
-            const double w = span > 0 ? (t - track[k - 1].t) / span : 1;
-            return {track[k - 1].azimuth + w * (track[k].azimuth - track[k - 1].azimuth),
-                    track[k - 1].elevation + w * (track[k].elevation - track[k - 1].elevation)};
-        }
-    }
-    return {track.back().azimuth, track.back().elevation};
-}
-
 const char* axisname(Axis axis) { return axis == Axis::azimuth ? "azimuth" : "elevation"; }
 
 // One reading of a sweep: where it was taken and the angle of the plot it belongs at.
@@ -99,12 +85,21 @@ void checksweep(const Sweep& sweep, const SweepScan& scan, const std::vector<Pos
 // the circle for a whole cut).
 std::vector<std::size_t> nearestreadings(const std::vector<Reading>& readings, std::size_t count, double scanangle,
                                          bool whole) {
+    std::vector<double> keys(readings.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        keys[i] = whole ? readings[i].angle - 360 * std::floor(readings[i].angle / 360) : readings[i].angle;
+    }
     std::vector<std::size_t> order(readings.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    auto key = [&](std::size_t i) {
-        return whole ? readings[i].angle - 360 * std::floor(readings[i].angle / 360) : readings[i].angle;
-    };
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    // A steady sweep gives them in order already, or in two runs either side of the plot's 0.
+    const auto descent = std::is_sorted_until(keys.begin(), keys.end());
+    auto bykey = [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; };
+    if (descent != keys.end() && std::is_sorted(descent, keys.end())) {
+        std::inplace_merge(order.begin(), order.begin() + (descent - keys.begin()), order.end(), bykey);
+    } else if (descent != keys.end()) {
+        std::sort(order.begin(), order.end(), bykey);
+    }
+    auto key = [&](std::size_t i) { return keys[i]; };
     std::vector<std::size_t> nearest(count, 0);
     if (order.empty()) return nearest;
     std::size_t k = 0;
@@ -139,12 +134,10 @@ Placement placecut(const CutGeometry& cut, const std::vector<SweepScan>& scans, 
         const Sweep& sweep = cut.sweeps[s];
         const SweepScan& scan = scans[s];
         const std::size_t n = scan.valLin.size();
-        std::vector<Position> at(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double t = n > 1 ? scan.t0 + static_cast<double>(scan.seconds) * static_cast<double>(i) /
-                                                   static_cast<double>(n - 1)
-                                   : scan.t0;
-            at[i] = positionat(scan.track, t);
+        std::vector<Position> at;
+        at.reserve(n);
+        for (const TrackPoint& p : readingpositions(scan.track, scan.t0, static_cast<double>(scan.seconds), n)) {
+            at.push_back({p.azimuth, p.elevation});
         }
         if (!at.empty()) checksweep(sweep, scan, at, extent, wholesweep, scan.seconds);
         for (std::size_t i = 0; i < n; ++i) {

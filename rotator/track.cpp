@@ -13,28 +13,26 @@ constexpr double sameangle = 1e-9;
 
 }  // namespace
 
-std::vector<double> readingangles(const std::vector<TrackPoint>& track, double start, double t0, double sweep,
-                                  std::size_t count) {
-    std::vector<double> angles(count, 0.0);
-    if (track.empty()) return angles;
-    // The track as scan angles: its positions are continuous in the rotator's frame already.
-    std::vector<double> rel(track.size());
-    for (std::size_t k = 0; k < track.size(); ++k) rel[k] = track[k].azimuth - start;
-    std::size_t k = 0;
+std::vector<TrackPoint> readingpositions(const std::vector<TrackPoint>& track, double t0, double sweep,
+                                         std::size_t count) {
+    std::vector<TrackPoint> at(count, TrackPoint{t0, 0, 0});
+    if (track.empty()) return at;
+    std::size_t k = 0;  // the last poll at or before the reading; the readings' times only grow
     for (std::size_t i = 0; i < count; ++i) {
         const double t = count > 1 ? t0 + sweep * static_cast<double>(i) / static_cast<double>(count - 1) : t0;
         while (k + 1 < track.size() && track[k + 1].t <= t) ++k;
-        if (t <= track.front().t) {
-            angles[i] = rel.front();
-        } else if (k + 1 >= track.size()) {
-            angles[i] = rel.back();
-        } else {
-            const double span = track[k + 1].t - track[k].t;
-            const double w = span > 0 ? (t - track[k].t) / span : 0;
-            angles[i] = rel[k] + w * (rel[k + 1] - rel[k]);
+        const TrackPoint& a = track[k];
+        if (t <= track.front().t || k + 1 >= track.size()) {
+            const TrackPoint& held = t <= track.front().t ? track.front() : track.back();
+            at[i] = {t, held.azimuth, held.elevation};
+            continue;
         }
+        const TrackPoint& b = track[k + 1];
+        const double span = b.t - a.t;
+        const double w = span > 0 ? (t - a.t) / span : 0;
+        at[i] = {t, a.azimuth + w * (b.azimuth - a.azimuth), a.elevation + w * (b.elevation - a.elevation)};
     }
-    return angles;
+    return at;
 }
 
 namespace {

@@ -13,12 +13,12 @@ struct TrackPoint {
     double elevation = 0;
 };
 
-// The scan angle (degrees clockwise from `start`) of each of `count` readings spread evenly over
-// `sweep` seconds from `t0`, the first at `t0` and the last at `t0 + sweep`: the azimuth (continuous
-// in the rotator's frame, as the rotator's positions are) is interpolated between polls, and held
-// at the first or last poll outside them.
-std::vector<double> readingangles(const std::vector<TrackPoint>& track, double start, double t0, double sweep,
-                                  std::size_t count);
+// Where the antenna was at each of `count` readings spread evenly over `sweep` seconds from `t0`,
+// the first at `t0` and the last at `t0 + sweep`: the position (continuous in the rotator's frame,
+// as the rotator's positions are) interpolated between polls, and held at the first or last poll
+// outside them. Each comes back with the reading's time.
+std::vector<TrackPoint> readingpositions(const std::vector<TrackPoint>& track, double t0, double sweep,
+                                         std::size_t count);
 
 // The readings at `values.size()` evenly spaced angles from 0 to `scanangle`, interpolated
 // linearly between the readings on either side by their angles; held at the nearest reading beyond

@@ -8,10 +8,17 @@
 namespace antscan {
 namespace {
 
+// The scan angles of the readings' azimuths, from `start`.
+std::vector<double> anglesfrom(const std::vector<TrackPoint>& at, double start) {
+    std::vector<double> angles;
+    for (const TrackPoint& p : at) angles.push_back(p.azimuth - start);
+    return angles;
+}
+
 TEST(Track, EvenSpeedGivesTheReadingsBackUnchanged) {
     // 5 readings over 4 s while the antenna turns 360 degrees at 90 degrees per second from 30.
     const std::vector<TrackPoint> track = {{10, 30}, {11, 120}, {12, 210}, {13, 300}, {14, 390}};
-    const std::vector<double> angles = readingangles(track, 30, 10, 4, 5);
+    const std::vector<double> angles = anglesfrom(readingpositions(track, 10, 4, 5), 30);
     EXPECT_EQ(angles, (std::vector<double>{0, 90, 180, 270, 360}));
     const std::vector<double> values = {1000.0, 501.18723362727246, 42.169650342858226, 0.1, 7.0};
     EXPECT_EQ(resample(angles, values, 360), values);
@@ -47,7 +54,7 @@ TEST(Track, KnownTracksGiveKnownValues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<double> angles = readingangles(c.track, c.start, c.t0, c.sweep, c.values.size());
+        const std::vector<double> angles = anglesfrom(readingpositions(c.track, c.t0, c.sweep, c.values.size()), c.start);
         ASSERT_EQ(angles.size(), c.angles.size());
         for (std::size_t i = 0; i < angles.size(); ++i) EXPECT_NEAR(angles[i], c.angles[i], 1e-9) << i;
         const std::vector<double> placed = resample(angles, c.values, c.scanangle);
