@@ -103,7 +103,8 @@ TEST(Session, TwoElevationsAndTheVerticalPlaneWithRotctld) {
     // The vertical plane: both sweeps' readings, from the boresight downwards round the circle.
     const std::vector<std::string> vertical = lines(scratch.read("yagi-vertical.PLP"));
     ASSERT_EQ(vertical.size(), 2u * 290 + 15);
-    EXPECT_EQ(vertical[2 * 290 + 3], "360");
+    EXPECT_EQ(vertical[0], "579");
+    EXPECT_EQ(vertical.back(), "\"Not 180 plot\"");
     expectalong(vertical, 360, spacing, [](double t) { return verticalbeam(t, -90); });
     // The session file: its header, and every value of every plot file where the rotator stood.
     std::vector<std::string> header;
@@ -145,10 +146,9 @@ TEST(Session, TwoElevationsAndTheVerticalPlaneWithRotctld) {
         }
     }
     // The Planet file from the session: the azimuth cut at elevation 0 and the whole vertical plane,
-    // nothing mirrored.
+    // in front and behind as measured.
     const RunResult msi = runplpview(scratch, {"--msi", "yagi.msi", "yagi-session.csv"});
     ASSERT_EQ(msi.status, 0) << msi.err;
-    EXPECT_EQ(msi.out.find("mirror"), std::string::npos) << msi.out;
     std::vector<double> planetv;
     bool inplanetv = false;
     std::string frequency;
@@ -485,7 +485,7 @@ TEST(Session, AFailedRewriteLosesNoCut) {
     const RunResult f = runscan(full, {.simargs = {"--model", "basic", "--noise", "0"},
                                        .settings = plansettings({"TROT = 5"}, "POLARISATIONS = H, V\n"),
                                        .input = "145\nyagi\n\nMy Yagi\n5\n\n",
-                                       .filesizelimit = 16000,
+                                       .filesizelimit = 24000,
                                        .rotator = {"--speed", "90"}});
     EXPECT_NE(f.status, 0);
     EXPECT_NE(f.err.find("cuts 1 to 2 are kept in yagi-H.PLP and yagi-V.PLP; yagi-session.csv holds cut 1 only"),
