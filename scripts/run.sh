@@ -4,9 +4,10 @@
 # in scratch/, which gets its own settings file, and the plot file is left there.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-# On a fresh machine this installs the compiler and builds everything: say so, and show the build.
+# On a fresh machine this installs the compiler and builds what the run needs (not the tests): say
+# so, and show the build.
 echo "(Checking the build: the first run installs what it needs with apt-get and compiles antscan, a few minutes.)"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" antscan tsasim plpview
 scratch="$root/scratch"
 mkdir -p "$scratch"
 cd "$scratch"
