@@ -50,8 +50,8 @@ TEST(WholeRun, TranscriptWireWaitsAndFileAreExact) {
     expectwithin("program wait", receivedat(r, "pause") - receivedat(r, "resume"), 1.0 - stampjitter, 1.0 + waitover(),
                  "scan wait");
     expectwithin("program wait", r.ended - shownat(r, "Saved data to file"), 5.0, 5.0 + waitover(), "closing wait");
-    // A console stamp may be one look (5 ms) early.
-    expectwithin("at once", shownat(r, "Read all") - receivedat(r, "data 2"), -0.01, atonce(), "capture");
+    // The console stamp may be a look early and the simulator's stamp late.
+    expectwithin("at once", shownat(r, "Read all") - receivedat(r, "data 2"), -shownjitter, atonce(), "capture");
 
     const std::vector<std::string> got = lines(scratch.read("yagi5.PLP"));
     const std::vector<std::string> golden = lines(readfile(EXPECTED_DIR "/yagi5.PLP"));

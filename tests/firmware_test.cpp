@@ -97,7 +97,7 @@ TEST_P(ModelRuns, EveryReadingTheAnalyserSendsReachesThePlotFile) {
                          "Read all " + k + " values\n" + advice +
                          "Name of antenna? How many elements? What polarisation (H or V)? Saved data to file yagi5.PLP\n");
     // The reply ends at the analyser's prompt: no time-out and no wait for silence.
-    expectwithin("at once", shownat(r, "Read all") - receivedat(r, "data 2"), -0.01, atonce(), m.name);
+    expectwithin("at once", shownat(r, "Read all") - receivedat(r, "data 2"), -shownjitter, atonce(), m.name);
 
     const std::vector<std::string> file = lines(scratch.read("yagi5.PLP"));
     ASSERT_EQ(file.size(), static_cast<std::size_t>(m.readings + 15));
@@ -202,7 +202,7 @@ TEST(Firmware, UntidyRepliesChangeNothing) {
     for (const RunResult* r : {&a, &b}) {
         expectwithin("program wait", receivedat(*r, "sweeptime 1") - receivedat(*r, "sweeptime 0.5"), 2.0 - stampjitter,
                      2.0 + waitover(), "set-up wait");
-        expectwithin("at once", shownat(*r, "Read all") - receivedat(*r, "data 2"), -0.01, atonce(), "capture");
+        expectwithin("at once", shownat(*r, "Read all") - receivedat(*r, "data 2"), -shownjitter, atonce(), "capture");
     }
     std::vector<std::string> fa = lines(clean.read("yagi5.PLP")), fb = lines(untidy.read("yagi5.PLP"));
     ASSERT_EQ(fa.size(), 305u);

@@ -121,6 +121,12 @@ double atonce();    // how long "the program went on at once" may take
 // The simulator stamps a line when it reads it, which on a busy machine can be a few milliseconds
 // after the line arrived: a wait measured from such a stamp may read this much short.
 inline constexpr double stampjitter = 0.02;
+// A console stamp is when the harness's look before the one that saw the text began: a look every
+// 5 ms, far further apart on a busy machine, where each look waits for a core. Text the program
+// showed at once after a command may so read as shown before the simulator's stamp of that command,
+// by the stamp's lateness and the look's earliness together (0.09 s seen with both cores kept busy
+// and four runs at once): a console time measured from a simulator stamp may read this much short.
+inline constexpr double shownjitter = 0.2;
 double waitover();  // how far beyond one of its own waits the program may end
 
 // Checks lo <= measured < hi and, when ANTSCAN_MARGIN_LOG names a file, appends the margins to it
