@@ -137,12 +137,8 @@ ModelCut readalong(const Model& model, Reading reading, Polarisation p, double f
         }
     }
     const double top = *std::max_element(gain.begin(), gain.end());
-    const double modeltop = model.points[model.peak].total;
-    if (top < modeltop - 20) {
-        cut.warning = "The model along this cut lies " + number(modeltop - top, 1) + " dB below its peak of " +
-                      number(modeltop, 2) + " dBi, which is at take-off angle " + takeoff(model) + " degrees";
-    }
-    if (top < modeltop - 60) {
+    cut.strongestdbi = top;
+    if (top < model.points[model.peak].total - 60) {
         cut.notcompared = "the model's " + cut.component +
                           " is null along this cut (cross-polarised, or modelled in another orientation): no difference is given";
         return cut;
@@ -203,9 +199,13 @@ ModelCut modelcut(const Model& model, const PlotFile& plot, double front, double
         directions.push_back(d);
     }
     ModelCut cut = modelalong(model, p, front, directions, plot.readings, plot.scan);
-    if (!cut.warning.empty()) {
-        cut.warning += ": --model-elevation " + takeoff(model) + " reads the cut there";
-        if (elevation != 0) cut.warning += " (this cut is read at take-off angle " + antscan::degreestext(elevation) + " degrees)";
+    // Far below the model's peak, and the peak at another take-off angle: over ground, most likely.
+    const ModelPoint& peak = model.points[model.peak];
+    if (cut.strongestdbi < peak.total - 20 && std::abs(90 - peak.theta - elevation) > 0.5) {
+        cut.warning = "The model along this cut (take-off angle " + antscan::degreestext(elevation) + " degrees) lies " +
+                      number(peak.total - cut.strongestdbi, 1) + " dB below its peak of " + number(peak.total, 2) +
+                      " dBi, which is at take-off angle " + takeoff(model) + " degrees: --model-elevation " +
+                      takeoff(model) + " reads the cut there";
     }
     return cut;
 }

@@ -21,6 +21,7 @@ struct ModelCut {
     double peakdbi = 0;         // the strongest gain in that polarisation anywhere in the model
     double rms = 0, largest = 0;  // measured less model in dB, where the model is within 20 dB of its peak
     std::size_t compared = 0;   // how many angles that was
+    double strongestdbi = 0;    // the strongest gain along the cut
     std::string notcompared;    // why the model is not compared along this cut
     std::string warning;        // the cut far below the model's peak
 };
@@ -46,13 +47,14 @@ Direction modeldirection(double azimuth, double elevation, double front, Polaris
 // With the field's phases, it is projected on the source's polarisation; without them, a cut is read
 // only where a column of the table is that projection (HORIZ along φ̂, VERTC along θ̂). `front` turns
 // the antenna's frame into the model's. A model null along the cut (60 dB or more below its peak) is
-// not compared, and a cut 20 dB or more below the peak is warned of. Throws naming
+// not compared. Throws naming
 // the direction when the model does not cover the cut, or the angles of a gap in its table.
 ModelCut modelalong(const Model& model, Polarisation p, double front, const std::vector<Direction>& directions,
                     const std::vector<double>& values, double scan);
 
 // A .PLP azimuth cut reads the model at take-off angle `elevation` (θ = 90 - elevation), φ =
-// `front` + the plot's angle; it warns when the cut lies more than 20 dB below the model's peak.
+// `front` + the plot's angle; it warns when the cut lies more than 20 dB below the model's peak and
+// that peak is at another take-off angle (a model over ground, read at its horizon).
 ModelCut modelcut(const Model& model, const PlotFile& plot, double front, double elevation = 0);
 
 // A session's cut reads the model where each row's measured azimuth (from START) and elevation put

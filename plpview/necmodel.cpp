@@ -259,6 +259,8 @@ void arrange(Model& model) {
     }
 }
 
+std::string degrees(double v) { return antscan::degreestext(v) + (v == 1 ? " degree" : " degrees"); }
+
 bool atpole(double theta) { return theta < sameangle || theta > 180 - sameangle; }
 
 // Along one row, round the circle in φ: one or two points and their weights.
@@ -290,7 +292,7 @@ Around along(const Model& model, const ModelRow& row, double phi, bool anyphiatp
     if (span > row.step + samestep) {
         a.gap = "from phi " + antscan::degreestext(phiof(lo)) + " to " + antscan::degreestext(phiof(lo) + span) +
                 " degrees at theta " + antscan::degreestext(row.theta) + ", wider than the table's step of " +
-                antscan::degreestext(row.step) + " degrees";
+                degrees(row.step);
         return a;
     }
     // A gap wider than a quarter turn is not covered.
@@ -377,7 +379,7 @@ Around around(const Model& model, double theta, double phi, bool anyphiatpole) {
     if (span > model.thetastep + samestep) {
         a.gap = "from theta " + antscan::degreestext(lo->theta) + " to " + antscan::degreestext(hi->theta) +
                 " degrees at phi " + antscan::degreestext(wrap(phi)) + ", wider than the table's step of " +
-                antscan::degreestext(model.thetastep) + " degrees";
+                degrees(model.thetastep);
         return a;
     }
     if (span > 90) return a;
