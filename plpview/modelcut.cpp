@@ -63,14 +63,14 @@ double peakof(const Model& model, Reading reading, Polarisation p, double front)
     if (!model.phased || (reading != Reading::projected && !model.majorminor)) {
         return modelpeak(model, reading == Reading::horizontal ? Component::horizontal : Component::vertical);
     }
-    double top = -999.99;
+    double top = 0;
     const Vector y = turned({0, 1, 0}, front);
     for (const ModelPoint& point : model.points) {
         if (const std::optional<Vector> v = polarisationat(reading, p, point.direction, point.theta, point.phi, y)) {
-            top = std::max(top, gainof(point.field, *v));
+            top = std::max(top, received(point.field, *v));
         }
     }
-    return top;
+    return top > 0 ? std::max(-999.99, 10 * std::log10(top)) : -999.99;
 }
 
 // The take-off angle of the model's peak, above the horizon of its x, y plane.

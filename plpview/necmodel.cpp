@@ -130,6 +130,8 @@ std::vector<Table> nec2ctables(const std::vector<std::string_view>& lines) {
             if (lines[k].find("MAJOR") != std::string_view::npos) t.majorminor = true;
             if (lines[k].find("DEGREES") != std::string_view::npos) break;
         }
+        // Room for the rest of the file, so that a large table is not moved as it grows.
+        t.points.reserve(lines.size() - std::min(lines.size(), k));
         for (++k; k < lines.size(); ++k) {
             std::array<std::string_view, 13> w;
             const std::size_t count = rowwords(lines[k], w);
@@ -418,9 +420,13 @@ double modelpeak(const Model& model, Component component) {
     return top;
 }
 
+double received(const Field& field, const std::array<double, 3>& p) {
+    return std::norm(field[0] * p[0] + field[1] * p[1] + field[2] * p[2]);
+}
+
 double gainof(const Field& field, const std::array<double, 3>& p) {
-    const double received = std::norm(field[0] * p[0] + field[1] * p[1] + field[2] * p[2]);
-    return received > 0 ? std::max(nulldb, 10 * std::log10(received)) : nulldb;
+    const double power = received(field, p);
+    return power > 0 ? std::max(nulldb, 10 * std::log10(power)) : nulldb;
 }
 
 }  // namespace plpview

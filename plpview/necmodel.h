@@ -81,7 +81,9 @@ std::optional<Field> modelfield(const Model& model, double theta, double phi);
 // The strongest gain of the component anywhere in the model, in dBi.
 double modelpeak(const Model& model, Component component);
 
-// The gain in dBi of a field received in the polarisation p (a unit vector), -999.99 for a null.
+// The power gain (linear) of a field received in the polarisation p (a unit vector), and in dBi,
+// -999.99 for a null.
+double received(const Field& field, const std::array<double, 3>& p);
 double gainof(const Field& field, const std::array<double, 3>& p);
 
 }  // namespace plpview
