@@ -115,7 +115,6 @@ ModelCut readalong(const Model& model, Reading reading, Polarisation p, double f
                    const std::vector<Direction>& directions, const std::vector<double>& values, double scan) {
     ModelCut cut;
     cut.component = componentname(reading, p);
-    cut.peakdbi = peakof(model, reading, p, front);
     const std::size_t n = directions.size();
     std::vector<double> gain(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -143,6 +142,7 @@ ModelCut readalong(const Model& model, Reading reading, Polarisation p, double f
                           " is null along this cut (cross-polarised, or modelled in another orientation): no difference is given";
         return cut;
     }
+    cut.peakdbi = peakof(model, reading, p, front);
     std::vector<double> linear(n);
     for (std::size_t i = 0; i < n; ++i) {
         cut.db.push_back(gain[i] - top);
@@ -241,12 +241,10 @@ std::vector<std::string> modeltext(const Model& model, const ModelCut& cut) {
     if (cut.notcompared.empty()) {
         lines = {source + ": " + bearingtext(cut.figures), source + ": " + beamwidthtext(cut.figures),
                  source + ": " + fronttobacktext(cut.figures), source + ": " + sidelobetext(cut.figures)};
+        lines.push_back("Model peak gain " + number(cut.peakdbi, 2) + (model.directive ? " dBi (directive)" : " dBi"));
+        lines.push_back("Difference from the model: " + rmstext(cut));
     } else {
         lines.push_back(source + ": " + cut.notcompared);
-    }
-    lines.push_back("Model peak gain " + number(cut.peakdbi, 2) + (model.directive ? " dBi (directive)" : " dBi"));
-    if (cut.notcompared.empty()) {
-        lines.push_back("Difference from the model: " + rmstext(cut));
     }
     if (!cut.warning.empty()) lines.push_back(cut.warning);
     return lines;

@@ -170,8 +170,10 @@ std::vector<std::string> sessionlines(const SessionView& view) {
     for (std::size_t i = 0; i < view.models.size(); ++i) {
         const ModelCut& m = view.models[i];
         std::string line = "Cut " + std::to_string(view.session->cuts[i].number) + " model (" + m.component + "): ";
-        if (m.notcompared.empty()) line += bearingtext(m.figures) + "; " + beamwidthtext(m.figures) + "; ";
-        out.push_back(line + "peak gain " + number(m.peakdbi, 2) + " dBi; " + differencetext(m));
+        if (m.notcompared.empty()) {
+            line += bearingtext(m.figures) + "; " + beamwidthtext(m.figures) + "; peak gain " + number(m.peakdbi, 2) + " dBi; ";
+        }
+        out.push_back(line + differencetext(m));
     }
     const std::string directivity = view.partialdirectivity.empty() ? "Directivity " : "Partial directivity (" + view.partialdirectivity + ") ";
     out.push_back(view.directivity ? directivity + number(*view.directivity, 2) + " dBi (" + view.directivitynote + ")"
