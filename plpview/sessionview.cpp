@@ -137,8 +137,9 @@ Directivity sessiondirectivity(const Session& session, bool mirror) {
         d.note = "No directivity: the cuts hold no signal";
         return d;
     }
-    d.note = "Directivity from " + turns + (both ? ", their powers added" : "") + (mirror ? " (mirrored up and down)" : "") +
-             ", power integrated over the sphere on a 1-degree grid, linear between the cuts" +
+    d.note = "Directivity from " + turns + (mirror ? " (mirrored up and down)" : "") +
+             (both ? ", their powers added and integrated" : ", power integrated") +
+             " over the sphere on a 1-degree grid, linear between the cuts" +
              (both ? "" : "; " + d.partial + " only: the total needs both polarisations");
     d.dbi = 10 * std::log10(4 * pi * peak / integral);
     return d;
