@@ -407,9 +407,20 @@ std::optional<double> modelgain(const Model& model, Component component, double 
 std::optional<Field> modelfield(const Model& model, double theta, double phi) {
     const Around a = around(model, theta, phi, true);
     if (!a.count) return std::nullopt;
+    // Each neighbour's field first brought into phase with the strongest of them: a phase common to
+    // the three components (the path from the model's origin, for an antenna away from it) turns
+    // fast with direction and means nothing to the power, but would cancel in a plain average.
+    std::size_t strongest = 0;
+    for (std::size_t k = 1; k < a.count; ++k) {
+        if (power(model.points[a.point[k]].field) > power(model.points[a.point[strongest]].field)) strongest = k;
+    }
+    const Field& reference = model.points[a.point[strongest]].field;
     Field e{};
     for (std::size_t k = 0; k < a.count; ++k) {
-        for (std::size_t c = 0; c < 3; ++c) e[c] += a.weight[k] * model.points[a.point[k]].field[c];
+        const Field& f = model.points[a.point[k]].field;
+        const std::complex<double> overlap = f[0] * std::conj(reference[0]) + f[1] * std::conj(reference[1]) + f[2] * std::conj(reference[2]);
+        const std::complex<double> turn = std::abs(overlap) > 0 ? std::conj(overlap) / std::abs(overlap) : 1.0;
+        for (std::size_t c = 0; c < 3; ++c) e[c] += a.weight[k] * f[c] * turn;
     }
     return e;
 }

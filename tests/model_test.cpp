@@ -284,6 +284,10 @@ std::string yagisphere() {
     return deck;
 }
 
+const std::string offsetyagi =
+    "CM 3-element Yagi 2 m along x\nCE\nGW 1 21 1.58 -0.52 0 1.58 0.52 0 0.005\nGW 2 21 2 -0.49 0 2 0.49 0 0.005\n"
+    "GW 3 21 2.35 -0.46 0 2.35 0.46 0 0.005\nGE 0\nEX 0 2 11 0 1 0\nFR 0 1 0 0 144 0\nRP 0 37 73 1000 0 0 5 5\nEN\n";
+
 // Every cut of a perfect session, tilted or not, in either polarisation and in either order,
 // matches the model read in the source's polarisation; a cut the antenna sends nothing into
 // (cross-polarised everywhere) is said to be null, with no difference.
@@ -297,6 +301,8 @@ TEST(Model, EveryCutInTheSourcesPolarisation) {
         {"horizontal dipole, H then V", hdipole, {"H", "V"}, "half"},
         {"vertical dipole, V then H", vdipole, {"V", "H"}, "whole"},
         {"Yagi, H then V", yagisphere(), {"H", "V"}, "whole"},
+        // Away from the model's origin, the field's phase turns fast with the direction.
+        {"Yagi 2 m from the origin", offsetyagi, {"H"}, "half"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
