@@ -146,7 +146,7 @@ std::vector<Table> nec2ctables(const std::vector<std::string_view>& lines) {
             }
             if (read < 5) break;
             ModelPoint p{v[0], v[1], v[2], v[3], v[4], {}};
-            if (read == v.size()) {
+            if (read == v.size() && v[5] >= 0 && v[7] >= 0) {
                 p.field = fieldof(v[0], v[1], v[5], v[6], v[7], v[8]);
             } else {
                 t.phased = false;
