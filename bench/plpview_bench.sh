@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # plpview on a session of 14 cuts of 450 readings each (13 whole turns at elevations -90 to 90 and
-# the vertical cut) beside a NEC model of the whole sphere (nec2c, a 3-element Yagi, 5-degree
+# the vertical cut) beside a NEC model of the whole sphere (nec2c, a 3-element Yagi, 1-degree
 # grid), and the Planet file from the same session. Reports the best of 5 runs of each.
 # Usage: bash bench/plpview_bench.sh [build-dir]
 set -euo pipefail
@@ -9,7 +9,7 @@ build="$(cd "${1:-$root/build}" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-printf 'CM 3-element Yagi\nCE\nGW 1 21 -0.42 -0.52 0 -0.42 0.52 0 0.005\nGW 2 21 0 -0.49 0 0 0.49 0 0.005\nGW 3 21 0.35 -0.46 0 0.35 0.46 0 0.005\nGE 0\nEX 0 2 11 0 1 0\nFR 0 1 0 0 144 0\nRP 0 37 73 1000 0 0 5 5\nEN\n' > yagi.nec
+printf 'CM 3-element Yagi\nCE\nGW 1 21 -0.42 -0.52 0 -0.42 0.52 0 0.005\nGW 2 21 0 -0.49 0 0 0.49 0 0.005\nGW 3 21 0.35 -0.46 0 0.35 0.46 0 0.005\nGE 0\nEX 0 2 11 0 1 0\nFR 0 1 0 0 144 0\nRP 0 181 361 1000 0 0 1 1\nEN\n' > yagi.nec
 nec2c -i yagi.nec -o yagi.out >/dev/null
 python3 - <<'PY'
 import math

@@ -17,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (double phi = 0; phi <= 360; phi += 7.5) {
             const std::optional<double> g = plpview::modelgain(m, plpview::Component::horizontal, 90, phi);
             if (g && std::isnan(*g)) __builtin_trap();
+            // The field anywhere, in the source's polarisation.
+            if (const std::optional<plpview::Field> e = plpview::modelfield(m, phi / 2, phi)) {
+                if (std::isnan(plpview::gainof(*e, {0, 0.6, 0.8}))) __builtin_trap();
+            }
         }
     } catch (const std::runtime_error&) {
         // A file that is no model is reported, not a fault.

@@ -35,21 +35,22 @@ void save(const std::filesystem::path& path, const std::string& bytes) {
 int usage() {
     std::fprintf(stderr,
                  "usage: plpview [--csv] [--common] [--reference-gain DBI] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
-                 "       plpview --model MODEL [--model-front PHI] [--common] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
+                 "       plpview --model MODEL [--model-front PHI] [--model-elevation E] [--frequency MHZ] [--common] [-o OUTPUT]\n"
+                 "               FILE.PLP [FILE.PLP ...]\n"
                  "       plpview --msi OUT.msi [--gain DBI] [--frequency MHZ] H.PLP V.PLP\n"
                  "       plpview --msi OUT.msi --common --reference-gain DBI [--frequency MHZ] REF.PLP H.PLP V.PLP\n"
                  "       plpview --msi OUT.msi [--gain DBI] [--mirror] SESSION.csv\n"
-                 "       plpview [--csv] [--mirror] [--model MODEL [--model-front PHI]] [-o OUTPUT] SESSION.csv\n"
+                 "       plpview [--csv] [--mirror] [--model MODEL [--model-front PHI] [--frequency MHZ]] [-o OUTPUT] SESSION.csv\n"
                  "       plpview --version\n");
     return 2;
 }
 
 // A whole session: every cut on one diagram, their figures, a heat map and the directivity.
 int viewsession(const std::string& file, bool csv, bool mirror, const std::string& output, const std::string& modelfile,
-                double front) {
+                double front, std::optional<double> mhz) {
     const plpview::Session session = plpview::readsession(file);
     std::optional<plpview::Model> model;
-    if (!modelfile.empty()) model = plpview::readmodel(modelfile, session.mhz());
+    if (!modelfile.empty()) model = plpview::readmodel(modelfile, mhz ? mhz : session.mhz());
     const plpview::SessionView view = plpview::viewsession(session, mirror, model ? &*model : nullptr, front);
     std::filesystem::path out = output.empty() ? std::filesystem::path(file) : std::filesystem::path(output);
     if (output.empty()) out.replace_extension(csv ? "-levels.csv" : ".svg");
@@ -110,9 +111,11 @@ int writesessionmsi(const std::string& out, const std::string& file, std::option
                               file + " cut " + std::to_string(v->number), session.mhz(), gain, 0, ""};
     source.verticalstart = v->elevation.front();
     if (!gain) {
-        std::string note;
-        source.gain = plpview::sessiondirectivity(session, mirror, note);
-        if (source.gain) source.gainsource = "the session's directivity";
+        const plpview::Directivity d = plpview::sessiondirectivity(session, mirror);
+        source.gain = d.dbi;
+        if (source.gain) source.gainsource = d.partial.empty() ? "the session's directivity"
+                                                                : "the session's partial directivity (" + d.partial +
+                                                                      " only: the total needs both polarisations)";
     }
     const plpview::Msi msi = plpview::makemsi(source);
     save(out, msi.text);
@@ -122,12 +125,14 @@ int writesessionmsi(const std::string& out, const std::string& file, std::option
 }
 
 // One measured cut beside its NEC model: the picture with the model dashed, and the figures of both.
-int withmodel(const std::string& file, const std::string& modelfile, double front, const std::string& output) {
+int withmodel(const std::string& file, const std::string& modelfile, double front, double elevation, std::optional<double> mhz,
+              const std::string& output) {
     const plpview::PlotFile plot = plpview::readplotfile(file);
     const plpview::Figures figures = plpview::analyse(plot.readings, plot.scan);
-    const plpview::Model model = plpview::readmodel(modelfile);
-    const plpview::ModelCut cut = plpview::modelcut(model, plot, front);
-    const std::vector<std::string> lines = plpview::modeltext(model, cut);
+    const plpview::Model model = plpview::readmodel(modelfile, mhz);
+    const plpview::ModelCut cut = plpview::modelcut(model, plot, front, elevation);
+    std::vector<std::string> lines = plpview::modeltext(model, cut);
+    for (const std::string& note : plpview::frequencynotes(model, mhz)) lines.push_back(note);
     std::filesystem::path out = output.empty() ? std::filesystem::path(file) : std::filesystem::path(output);
     if (output.empty()) out.replace_extension(".svg");
     save(out, plpview::drawsvg(plot, figures, &cut.db, lines));
@@ -141,7 +146,7 @@ int withmodel(const std::string& file, const std::string& modelfile, double fron
 // One file: its picture (or CSV) beside it and its figures, as always. Several: one picture (or
 // CSV) of them all, named by -o or after the first file.
 int run(const std::vector<std::string>& files, bool csv, bool common, std::optional<double> referencegain,
-        const std::string& output, const std::string& modelfile, double front) {
+        const std::string& output, const std::string& modelfile, double front, double elevation, std::optional<double> mhz) {
     if (files.size() > plpview::maxcompared) {
         throw std::runtime_error("at most " + std::to_string(plpview::maxcompared) + " files can be compared; " +
                                  std::to_string(files.size()) + " were given");
@@ -167,12 +172,13 @@ int run(const std::vector<std::string>& files, bool csv, bool common, std::optio
     // With a model, it is read along every file's cut, each at the file's polarisation.
     std::vector<std::string> modellines;
     if (!modelfile.empty()) {
-        const plpview::Model model = plpview::readmodel(modelfile);
+        const plpview::Model model = plpview::readmodel(modelfile, mhz);
         for (plpview::Pattern& p : patterns) {
-            const plpview::ModelCut cut = plpview::modelcut(model, p.plot, front);
+            const plpview::ModelCut cut = plpview::modelcut(model, p.plot, front, elevation);
             p.modeldb = cut.db;
             for (const std::string& line : plpview::modeltext(model, cut)) modellines.push_back(p.file + ": " + line);
         }
+        for (const std::string& note : plpview::frequencynotes(model, mhz)) modellines.push_back(note);
     }
     const plpview::Comparison c = plpview::compare(std::move(patterns), common, referencegain);
     std::filesystem::path out(output);
@@ -197,7 +203,7 @@ int main(int argc, char** argv) {
     bool csv = false, common = false, mirror = false;
     std::optional<double> referencegain;
     std::string output, model, msi;
-    double front = 0;
+    double front = 0, elevation = 0;
     std::optional<double> gain, mhz;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -234,6 +240,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             front = *phi;
+        } else if (a == "--model-elevation" && i + 1 < argc) {
+            const std::optional<double> e = antscan::readreal(argv[++i]);
+            if (!e || !(std::abs(*e) <= 90)) {
+                std::fprintf(stderr, "plpview: the model's take-off angle \"%s\" is not an angle from -90 to 90 degrees\n", argv[i]);
+                return 2;
+            }
+            elevation = *e;
         } else if (!a.empty() && a[0] != '-') {
             files.push_back(a);
         } else {
@@ -266,13 +279,13 @@ int main(int argc, char** argv) {
             return writemsi(msi, files[0], files[1], gain, mhz);
         }
         if (files.size() == 1 && !common && !referencegain && issession(files.front())) {
-            return viewsession(files.front(), csv, mirror, output, model, front);
+            return viewsession(files.front(), csv, mirror, output, model, front, mhz);
         }
         if (!model.empty() && files.size() == 1 && !common && !referencegain) {
             if (csv) return usage();
-            return withmodel(files.front(), model, front, output);
+            return withmodel(files.front(), model, front, elevation, mhz, output);
         }
-        return run(files, csv, common, referencegain, output, model, front);
+        return run(files, csv, common, referencegain, output, model, front, elevation, mhz);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plpview: %s\n", e.what());
         return 1;

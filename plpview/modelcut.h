@@ -1,7 +1,8 @@
-// A measured cut beside its NEC model: the model read along the cut, its figures, and how far the
-// measurement lies from it.
+// A measured cut beside its NEC model: the model read along the cut in the source's polarisation,
+// its figures, and how far the measurement lies from it.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,40 +10,62 @@
 #include "plpview/necmodel.h"
 #include "plpview/pattern.h"
 #include "plpview/plpfile.h"
+#include "plpview/sessionread.h"
 
 namespace plpview {
 
 struct ModelCut {
-    std::vector<double> db;     // the model at the plot's angles, dB below its strongest along the cut
+    std::vector<double> db;     // the model at the plot's angles, dB below its strongest along the cut; empty: not compared
     Figures figures;            // the model's own figures along the cut
-    Component component = Component::total;
-    double peakdbi = 0;         // the component's strongest gain anywhere in the model
+    std::string component;      // what was read: HORIZ, VERTC, TOTAL, or the field projected on the source's H or V
+    double peakdbi = 0;         // the strongest gain in that polarisation anywhere in the model
     double rms = 0, largest = 0;  // measured less model in dB, where the model is within 20 dB of its peak
     std::size_t compared = 0;   // how many angles that was
+    double strongestdbi = 0;    // the strongest gain along the cut
+    std::string notcompared;    // why the model is not compared along this cut
+    std::string warning;        // the cut far below the model's peak
 };
 
-// The component a cut of this polarisation ("Horizontal", "Vertical") is compared with: HORIZ, VERTC,
-// or TOTAL where the polarisation is not known or the table gives major and minor axes.
-Component componentfor(const Model& model, const std::string& polarisation);
-std::string componentname(const Model& model, Component c);
+// The source's polarisation as a cut gives it: "H", "V", or unknown (the total is read).
+enum class Polarisation { horizontal, vertical, unknown };
+Polarisation polarisationof(const std::string& text);
 
-// An azimuth cut at elevation 0 reads the model at θ = 90°, φ = `front` + the plot's angle. Throws
-// naming the direction when the model does not cover the cut.
-ModelCut modelcut(const Model& model, const PlotFile& plot, double front);
-
-// Where a cut reads the model: the rotator's azimuth a (from START) and elevation e put the source
-// at (cos e cos a, sin a, -sin e cos a) in the antenna's frame; θ from its z axis, φ counter-clockwise
-// from its x axis, plus `front`.
+// Where a cut reads the model, and the source's polarisation there as a unit vector in the model's
+// x, y, z (zero: unknown).
 struct Direction {
-    double theta, phi;
+    double theta = 0, phi = 0;
+    std::array<double, 3> polarisation{};
 };
-Direction modeldirection(double azimuth, double elevation, double front);
+
+// The rotator's azimuth a (from START) and elevation e put the source at (cos e cos a, sin a,
+// -sin e cos a) in the antenna's frame, its horizontal polarisation along (-cos e sin a, cos a,
+// sin e sin a) and its vertical along (sin e, 0, cos e); θ from the z axis, φ counter-clockwise
+// from the x axis, plus `front`.
+Direction modeldirection(double azimuth, double elevation, double front, Polarisation p = Polarisation::unknown);
 
 // The model along any cut: `directions[i]` is where the measured value `values[i]` (linear) lies.
-ModelCut modelalong(const Model& model, Component component, const std::vector<Direction>& directions,
+// With the field's phases, it is projected on the source's polarisation; without them, a cut is read
+// only where a column of the table is that projection (HORIZ along φ̂, VERTC along θ̂). `front` turns
+// the antenna's frame into the model's. A model null along the cut (60 dB or more below its peak) is
+// not compared. Throws naming
+// the direction when the model does not cover the cut, or the angles of a gap in its table.
+ModelCut modelalong(const Model& model, Polarisation p, double front, const std::vector<Direction>& directions,
                     const std::vector<double>& values, double scan);
+
+// A .PLP azimuth cut reads the model at take-off angle `elevation` (θ = 90 - elevation), φ =
+// `front` + the plot's angle; it warns when the cut lies more than 20 dB below the model's peak and
+// that peak is at another take-off angle (a model over ground, read at its horizon).
+ModelCut modelcut(const Model& model, const PlotFile& plot, double front, double elevation = 0);
+
+// A session's cut reads the model where each row's measured azimuth (from START) and elevation put
+// the source: whole turns, 180-degree and whole vertical planes alike.
+ModelCut sessionmodelcut(const Model& model, const Session& session, const SessionCut& cut, double front);
 
 // The console's lines for the model beside a measurement.
 std::vector<std::string> modeltext(const Model& model, const ModelCut& cut);
+
+// The model's difference in short: "difference 0.12 dB RMS, 0.40 dB largest (361 angles ...)", or
+// why there is none.
+std::string differencetext(const ModelCut& cut);
 
 }  // namespace plpview

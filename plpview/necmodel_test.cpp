@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -61,6 +62,42 @@ TEST(NecModel, HeadingsForDirectiveGainsAndMajorMinorAxes) {
     const Model m = parsemodel(text, "x.out");
     EXPECT_TRUE(m.directive);
     EXPECT_TRUE(m.majorminor);
+}
+
+// θ outside 0 to 180 names the same direction as θ inside it, φ half a turn round; and a table
+// missing a row between others is a gap, not something to interpolate across.
+TEST(NecModel, ThetaOutsideTheHalfTurnAndGapsInTheTable) {
+    const std::string table = heading + row("-60.00", "0.00", "-999.99", "-6.00", "-6.00") +
+                              row("-30.00", "0.00", "-999.99", "-3.00", "-3.00") +
+                              row("0.00", "0.00", "-999.99", "2.14", "2.14") + row("30.00", "0.00", "-999.99", "1.00", "1.00") +
+                              row("90.00", "0.00", "-999.99", "-9.00", "-9.00");
+    const Model m = parsemodel(table, "m.out");
+    EXPECT_NEAR(*modelgain(m, Component::horizontal, 30, 180), -3, 1e-12);
+    EXPECT_NEAR(*modelgain(m, Component::horizontal, 45, 180), -4.5, 1e-12);
+    // The field is the same vector whatever its direction is named: E(φ) alone at θ -30, φ 0 lies
+    // along y, read as θ 30, φ 180.
+    const std::optional<Field> e = modelfield(m, 30, 180);
+    ASSERT_TRUE(e);
+    EXPECT_GT(gainof(*e, {0, 1, 0}), -10);
+    EXPECT_EQ(gainof(*e, {1, 0, 0}), -999.99);
+    EXPECT_EQ(gainof(*e, {0, 0, 1}), -999.99);
+    const struct {
+        double theta, phi;
+        const char* gap;
+    } cases[] = {
+        {60, 0, "from theta 30 to 90 degrees at phi 0, wider than the table's step of 30 degrees"},
+        {20, 0, ""},
+        {100, 0, ""},  // past the table's edge: not covered, no gap to name
+    };
+    const Model gapped = parsemodel(heading + row("0.00", "0.00", "-999.99", "2.14", "2.14") +
+                                        row("30.00", "0.00", "-999.99", "1.00", "1.00") +
+                                        row("90.00", "0.00", "-999.99", "-9.00", "-9.00"),
+                                    "m.out");
+    for (const auto& c : cases) {
+        const Around a = around(gapped, c.theta, c.phi, false);
+        EXPECT_EQ(a.gap, c.gap) << c.theta;
+        EXPECT_EQ(a.count > 0, std::string(c.gap).empty() && c.theta < 90) << c.theta;
+    }
 }
 
 // xnec2c's pattern CSV, whose angles carry rounding.

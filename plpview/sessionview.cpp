@@ -42,95 +42,121 @@ std::string colour(std::size_t i) {
 
 }  // namespace
 
-std::optional<double> sessiondirectivity(const Session& session, bool mirror, std::string& note) {
-    struct Ring {
-        double e;
-        const SessionCut* cut;
-        bool flipped;  // read at -e for an antenna symmetric up and down
-    };
-    std::vector<Ring> rings;
-    const std::string polarisation = session.cuts.front().polarisation;
-    for (const SessionCut& c : session.cuts) {
-        if (c.kind == "azimuth" && c.polarisation == polarisation && c.scan() >= 359.9) {
-            rings.push_back({c.meanelevation(), &c, false});
-        }
-    }
-    std::sort(rings.begin(), rings.end(), [](const Ring& x, const Ring& y) { return x.e < y.e; });
-    if (mirror) {
-        const std::size_t n = rings.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (rings[i].e > 1e-6) rings.push_back({-rings[i].e, rings[i].cut, true});
-        }
-        std::sort(rings.begin(), rings.end(), [](const Ring& x, const Ring& y) { return x.e < y.e; });
-    }
-    const double span = rings.empty() ? 0 : rings.back().e - rings.front().e;
-    if (rings.size() < 2 || span < 180 - 0.5) {
-        note = "No directivity: the whole turns' elevations span " + number(span, 1) +
-               " degrees; the sphere needs 180 (or 90 with --mirror for an antenna symmetric up and down)";
-        return std::nullopt;
-    }
-    // The power in the direction of azimuth a on the ring at elevation e (e0 <= e < e0 + 180):
-    // linear in power between the rings either side.
-    auto ringpower = [&](const Ring& r, double a) {
-        return powerat(*r.cut, a);  // a flipped ring reads the same azimuth at the mirrored elevation
-    };
+namespace {
+
+// A whole turn at elevation e; a flipped one is read at -e for an antenna symmetric up and down.
+struct Ring {
+    double e;
+    const SessionCut* cut;
+};
+
+// The power in the direction (a, e) from rings sorted by elevation, e0 = the first's: linear in
+// power between the rings either side, the direction first taken into e0 <= e < e0 + 180 (the
+// cut at e + 180 is the cut at e read at 180 - a).
+double ringpower(const std::vector<Ring>& rings, double a, double e) {
     const double e0 = rings.front().e;
-    double integral = 0, peak = 0;
+    while (e < e0 - 1e-9) e += 180, a = 180 - a;
+    while (e >= e0 + 180 - 1e-9) e -= 180, a = 180 - a;
+    std::size_t k = 0;
+    while (k + 2 < rings.size() && rings[k + 1].e < e) ++k;
+    const Ring& lo = rings[k];
+    const Ring& hi = rings[std::min(k + 1, rings.size() - 1)];
+    const double w = hi.e > lo.e ? std::clamp((e - lo.e) / (hi.e - lo.e), 0.0, 1.0) : 0.0;
+    return (1 - w) * powerat(*lo.cut, a) + w * powerat(*hi.cut, a);
+}
+
+// The power integrated over the sphere on a 1-degree grid.
+double spherepower(const std::vector<Ring>& rings) {
+    double integral = 0;
     for (int j = 0; j < 180; ++j) {
-        const double e = e0 + j + 0.5;
-        std::size_t k = 0;
-        while (k + 2 < rings.size() && rings[k + 1].e < e) ++k;
-        const Ring& lo = rings[k];
-        const Ring& hi = rings[std::min(k + 1, rings.size() - 1)];
-        const double w = hi.e > lo.e ? std::clamp((e - lo.e) / (hi.e - lo.e), 0.0, 1.0) : 0.0;
+        const double e = rings.front().e + j + 0.5;
         for (int i = 0; i < 360; ++i) {
             const double a = i + 0.5;
-            const double p = (1 - w) * ringpower(lo, a) + w * ringpower(hi, a);
-            integral += p * std::abs(std::cos(a * pi / 180)) * (pi / 180) * (pi / 180);
+            integral += ringpower(rings, a, e) * std::abs(std::cos(a * pi / 180)) * (pi / 180) * (pi / 180);
         }
     }
-    for (const Ring& r : rings) {
-        for (const double v : r.cut->value) peak = std::max(peak, v * v);
+    return integral;
+}
+
+}  // namespace
+
+Directivity sessiondirectivity(const Session& session, bool mirror) {
+    // The whole turns of each polarisation, in the session's order.
+    std::vector<std::pair<std::string, std::vector<Ring>>> byp;
+    for (const SessionCut& c : session.cuts) {
+        if (c.kind != "azimuth" || c.scan() < 359.9) continue;
+        auto it = std::find_if(byp.begin(), byp.end(), [&](const auto& p) { return p.first == c.polarisation; });
+        if (it == byp.end()) it = byp.insert(byp.end(), {c.polarisation, {}});
+        it->second.push_back({c.meanelevation(), &c});
+    }
+    auto byelevation = [](const Ring& x, const Ring& y) { return x.e < y.e; };
+    std::vector<std::pair<std::string, std::vector<Ring>>> covering;
+    double firstspan = 0;
+    for (auto& [polarisation, rings] : byp) {
+        std::sort(rings.begin(), rings.end(), byelevation);
+        if (mirror) {
+            const std::size_t n = rings.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (rings[i].e > 1e-6) rings.push_back({-rings[i].e, rings[i].cut});
+            }
+            std::sort(rings.begin(), rings.end(), byelevation);
+        }
+        const double span = rings.back().e - rings.front().e;
+        if (&rings == &byp.front().second) firstspan = span;
+        if (rings.size() >= 2 && span >= 180 - 0.5) covering.emplace_back(polarisation, rings);
+    }
+    Directivity d;
+    if (covering.empty()) {
+        d.note = "No directivity: the whole turns' elevations span " + number(firstspan, 1) +
+                 " degrees; the sphere needs 180 (or 90 with --mirror for an antenna symmetric up and down)";
+        return d;
+    }
+    // Both polarisations give the total power; one alone, a partial directivity.
+    const bool both = covering.size() == 2 && !covering[0].first.empty() && !covering[1].first.empty();
+    if (!both) {
+        covering.resize(1);
+        d.partial = covering[0].first.empty() ? "one polarisation" : covering[0].first;
+    }
+    double integral = 0, peak = 0;
+    std::string turns;
+    for (const auto& [polarisation, rings] : covering) {
+        integral += spherepower(rings);
+        // The strongest total: each reading's power and the other polarisation's in its direction.
+        for (const Ring& r : rings) {
+            for (std::size_t k = 0; k < r.cut->value.size(); ++k) {
+                double p = r.cut->value[k] * r.cut->value[k];
+                for (const auto& other : covering) {
+                    if (&other.second != &rings) p += ringpower(other.second, r.cut->angle[k], r.e);
+                }
+                peak = std::max(peak, p);
+            }
+        }
+        turns += (turns.empty() ? "" : " and ") + std::to_string(rings.size()) + " whole turns" + (both ? " of " + polarisation : "");
     }
     if (!(integral > 0) || !(peak > 0)) {
-        note = "No directivity: the cuts hold no signal";
-        return std::nullopt;
+        d.note = "No directivity: the cuts hold no signal";
+        return d;
     }
-    note = "Directivity from " + std::to_string(rings.size()) + " whole turns" + (mirror ? " (mirrored up and down)" : "") +
-           ", power integrated over the sphere on a 1-degree grid, linear between the cuts";
-    return 10 * std::log10(4 * pi * peak / integral);
+    d.note = "Directivity from " + turns + (mirror ? " (mirrored up and down)" : "") +
+             (both ? ", their powers added and integrated" : ", power integrated") +
+             " over the sphere on a 1-degree grid, linear between the cuts" +
+             (both ? "" : "; " + d.partial + " only: the total needs both polarisations");
+    d.dbi = 10 * std::log10(4 * pi * peak / integral);
+    return d;
 }
 
 SessionView viewsession(const Session& session, bool mirror, const Model* model, double front) {
     SessionView view;
     view.session = &session;
     for (const SessionCut& c : session.cuts) view.figures.push_back(analyse(c.value, c.scan() >= 359.9 ? 360 : 180));
-    view.directivity = sessiondirectivity(session, mirror, view.directivitynote);
+    const Directivity d = sessiondirectivity(session, mirror);
+    view.directivity = d.dbi;
+    view.partialdirectivity = d.partial;
+    view.directivitynote = d.note;
     if (!model) return view;
     view.model = model;
-    if (const std::optional<double> mhz = session.mhz(); mhz && model->mhz && std::abs(*model->mhz - *mhz) > 1e-3 * *mhz) {
-        view.warnings.push_back("The model is at " + number(*model->mhz, 3) + " MHz, the measurement at " + number(*mhz, 3) + " MHz");
-    }
-    // START, where the azimuth cuts' angle 0 lies: a vertical cut stands there.
-    double start = 0;
-    for (const SessionCut& c : session.cuts) {
-        if (c.kind == "azimuth") {
-            start = c.azimuth.front() - c.angle.front();
-            break;
-        }
-    }
-    for (const SessionCut& c : session.cuts) {
-        std::vector<Direction> directions;
-        for (std::size_t i = 0; i < c.value.size(); ++i) {
-            const double a = c.kind == "azimuth" ? c.angle[i] : std::remainder(c.azimuth[i] - start, 360.0);
-            directions.push_back(modeldirection(a, c.elevation[i], front));
-        }
-        const Component component = model->majorminor  ? Component::total
-                                    : c.polarisation == "H" ? Component::horizontal
-                                    : c.polarisation == "V" ? Component::vertical
-                                                            : Component::total;
-        view.models.push_back(modelalong(*model, component, directions, c.value, c.scan() >= 359.9 ? 360 : 180));
-    }
+    view.warnings = frequencynotes(*model, session.mhz());
+    for (const SessionCut& c : session.cuts) view.models.push_back(sessionmodelcut(*model, session, c, front));
     return view;
 }
 
@@ -144,12 +170,14 @@ std::vector<std::string> sessionlines(const SessionView& view) {
     }
     for (std::size_t i = 0; i < view.models.size(); ++i) {
         const ModelCut& m = view.models[i];
-        out.push_back("Cut " + std::to_string(view.session->cuts[i].number) + " model (" +
-                      componentname(*view.model, m.component) + "): " + bearingtext(m.figures) + "; " +
-                      beamwidthtext(m.figures) + "; peak gain " + number(m.peakdbi, 2) + " dBi; difference " +
-                      number(m.rms, 2) + " dB RMS, " + number(m.largest, 2) + " dB largest");
+        std::string line = "Cut " + std::to_string(view.session->cuts[i].number) + " model (" + m.component + "): ";
+        if (m.notcompared.empty()) {
+            line += bearingtext(m.figures) + "; " + beamwidthtext(m.figures) + "; peak gain " + number(m.peakdbi, 2) + " dBi; ";
+        }
+        out.push_back(line + differencetext(m));
     }
-    out.push_back(view.directivity ? "Directivity " + number(*view.directivity, 2) + " dBi (" + view.directivitynote + ")"
+    const std::string directivity = view.partialdirectivity.empty() ? "Directivity " : "Partial directivity (" + view.partialdirectivity + ") ";
+    out.push_back(view.directivity ? directivity + number(*view.directivity, 2) + " dBi (" + view.directivitynote + ")"
                                    : view.directivitynote);
     out.insert(out.end(), view.warnings.begin(), view.warnings.end());
     return out;
@@ -193,7 +221,7 @@ std::string drawsession(const SessionView& view) {
         }
         svg += "<path class=\"cut\" d=\"" + path + "\" fill=\"none\" stroke=\"" + colour(i) + "\" stroke-width=\"1.5\"" +
                (i >= 8 ? " stroke-dasharray=\"6 3\"" : "") + "/>\n";
-        if (i < view.models.size()) {
+        if (i < view.models.size() && view.models[i].db.size() == c.value.size()) {
             // The model beside it, dashed, against its own strongest value along the cut.
             std::string model;
             for (std::size_t j = 0; j < c.value.size(); ++j) {
@@ -218,7 +246,7 @@ std::string drawsession(const SessionView& view) {
         if (f.beamwidth) line += ", -3 dB width " + number(*f.beamwidth) + "\xc2\xb0";
         if (f.fronttoback && std::isfinite(*f.fronttoback)) line += ", front-to-back " + number(*f.fronttoback) + " dB";
         if (f.sidelobe) line += ", side lobe " + number(*f.sidelobe) + " dB";
-        if (i < view.models.size()) {
+        if (i < view.models.size() && view.models[i].notcompared.empty()) {
             line += "; model: difference " + number(view.models[i].rms, 2) + " dB RMS, " + number(view.models[i].largest, 2) +
                     " dB largest";
         }

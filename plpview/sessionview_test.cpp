@@ -34,17 +34,18 @@ TEST(SessionView, DirectivityOfAKnownPattern) {
     for (const double n : {2.0, 4.0, 8.0}) {
         SCOPED_TRACE(n);
         const double expected = 10 * std::log10(2 * (n + 1));
-        std::string note;
         const Session whole = parsesession(cosinesession(n, -90, 90, 10), "s.csv");
-        const std::optional<double> d = sessiondirectivity(whole, false, note);
-        ASSERT_TRUE(d) << note;
-        EXPECT_NEAR(*d, expected, 0.2) << note;
+        const Directivity d = sessiondirectivity(whole, false);
+        ASSERT_TRUE(d.dbi) << d.note;
+        EXPECT_NEAR(*d.dbi, expected, 0.2) << d.note;
+        EXPECT_EQ(d.partial, "H") << "one polarisation gives a partial directivity";
         // Half the elevations, mirrored up and down.
         const Session half = parsesession(cosinesession(n, 0, 90, 10), "s.csv");
-        EXPECT_FALSE(sessiondirectivity(half, false, note)) << "90 degrees do not cover the sphere";
-        EXPECT_NE(note.find("span 90.0 degrees"), std::string::npos) << note;
-        const std::optional<double> mirrored = sessiondirectivity(half, true, note);
-        ASSERT_TRUE(mirrored) << note;
+        const Directivity none = sessiondirectivity(half, false);
+        EXPECT_FALSE(none.dbi) << "90 degrees do not cover the sphere";
+        EXPECT_NE(none.note.find("span 90.0 degrees"), std::string::npos) << none.note;
+        const std::optional<double> mirrored = sessiondirectivity(half, true).dbi;
+        ASSERT_TRUE(mirrored);
         EXPECT_NEAR(*mirrored, expected, 0.2);
     }
 }
