@@ -11,21 +11,10 @@ namespace {
 
 const double pi = std::acos(-1.0);
 
-// A cut's value at an angle, linear between its readings; nothing past its end.
-std::optional<double> valueat(const SessionCut& c, double angle) {
-    if (angle < c.angle.front() - 1e-9 || angle > c.angle.back() + 1e-9) return std::nullopt;
-    const auto hi = std::lower_bound(c.angle.begin(), c.angle.end(), angle);
-    if (hi == c.angle.begin()) return c.value.front();
-    if (hi == c.angle.end()) return c.value.back();
-    const std::size_t k = static_cast<std::size_t>(hi - c.angle.begin());
-    const double w = (angle - c.angle[k - 1]) / (c.angle[k] - c.angle[k - 1]);
-    return c.value[k - 1] + w * (c.value[k] - c.value[k - 1]);
-}
-
 // The power of a whole turn at azimuth a (any angle), linear between readings.
 double powerat(const SessionCut& c, double a) {
     a = std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
-    const double v = valueat(c, a).value_or(c.value.back());
+    const double v = c.valueat(a).value_or(c.value.back());
     return v * v;
 }
 
@@ -104,7 +93,7 @@ std::optional<double> sessiondirectivity(const Session& session, bool mirror, st
 SessionView viewsession(const Session& session, bool mirror, const Model* model, double front) {
     SessionView view;
     view.session = &session;
-    for (const SessionCut& c : session.cuts) view.figures.push_back(analyse(c.value, c.scan() >= 359.9 ? 360 : 180));
+    for (const SessionCut& c : session.cuts) view.figures.push_back(analyse(c.value, c.scan() >= 359.9 ? 360 : 180, session.file + ", " + c.name()));
     view.directivity = sessiondirectivity(session, mirror, view.directivitynote);
     if (!model) return view;
     view.model = model;
@@ -245,7 +234,7 @@ std::string drawsession(const SessionView& view) {
         for (std::size_t r = 0; r < azimuthcuts.size(); ++r) {
             const SessionCut& c = *azimuthcuts[r];
             for (int a = 0; a < 360; a += 5) {
-                const std::optional<double> v = valueat(c, a + 2.5);
+                const std::optional<double> v = c.valueat(a + 2.5);
                 if (!v) continue;
                 const double db = *v > 0 ? std::max(floordb, 20 * std::log10(*v / top)) : floordb;
                 const double t = (db - floordb) / -floordb;  // 0 at the floor, 1 at the strongest
@@ -279,7 +268,7 @@ std::string sessioncsv(const Session& s) {
     for (const double angle : s.cuts.front().angle) {
         csv += number(angle, 3);
         for (const SessionCut& c : s.cuts) {
-            const std::optional<double> v = valueat(c, angle);
+            const std::optional<double> v = c.valueat(angle);
             csv += ",";
             if (v) csv += *v > 0 ? number(20 * std::log10(*v / top), 3) : "-inf";
         }

@@ -118,10 +118,11 @@ TEST(Session, TwoElevationsAndTheVerticalCutWithRotctld) {
         }
     }
     // The Planet file from the session: the azimuth cut at elevation 0 and the vertical cut, whose
-    // elevation e is the vertical angle e (below the horizon); the half behind is mirrored.
+    // elevation e is the vertical angle e (below the horizon); the half behind, not measured, holds
+    // no second main beam.
     const RunResult msi = runplpview(scratch, {"--msi", "yagi.msi", "yagi-session.csv"});
     ASSERT_EQ(msi.status, 0) << msi.err;
-    EXPECT_NE(msi.out.find("the half behind is written as the mirror image of the half in front"), std::string::npos) << msi.out;
+    EXPECT_NE(msi.out.find("Vertical angles 91 to 269 were not measured"), std::string::npos) << msi.out;
     EXPECT_NE(msi.out.find("No gain is known"), std::string::npos) << msi.out;
     std::vector<double> planetv;
     bool inplanetv = false;
@@ -136,8 +137,7 @@ TEST(Session, TwoElevationsAndTheVerticalCutWithRotctld) {
     }
     EXPECT_EQ(frequency, "145.000");
     ASSERT_EQ(planetv.size(), 360u);
-    EXPECT_NEAR(planetv[120], planetv[60], 1e-9);   // behind, mirrored from in front
-    EXPECT_NEAR(planetv[200], planetv[340], 1e-9);
+    for (const std::size_t behind : {120u, 180u, 200u}) EXPECT_GT(planetv[behind], planetv[0] + 3) << "a beam behind";
     double top = 0;
     for (const auto& row : rows) top = std::max(top, 20 * std::log10(std::atof(row[7].c_str())));
     const double v30 = 20 * std::log10(std::atof(rows[2 * 290 + 193][7].c_str()));  // elevation 30: angle 120
