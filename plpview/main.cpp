@@ -19,6 +19,7 @@
 #include "plpview/modelcut.h"
 #include "plpview/msi.h"
 #include "plpview/sessionread.h"
+#include "plpview/sessionpicture.h"
 #include "plpview/sessionview.h"
 #include "plpview/necmodel.h"
 #include "plpview/pattern.h"
