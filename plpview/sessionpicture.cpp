@@ -292,12 +292,12 @@ std::string drawsession(const SessionView& view) {
     }
 
     // The figures, as the console gives them, each line fitted to the width.
-    body += "<g id=\"figures\" font-size=\"11\">\n";
+    body += "<g id=\"figures\">\n";
     y += 8;
     for (const std::string& line : sessionlines(view)) {
         for (const std::string& part : wrap(line, static_cast<std::size_t>((width - 2 * margin) / charwidth))) {
             y += lineheight;
-            body += text(margin, y, part);
+            body += text(margin, y, part, " font-size=\"11\"");
         }
     }
     body += "</g>\n";
