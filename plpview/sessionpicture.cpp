@@ -202,7 +202,7 @@ std::string drawsession(const SessionView& view) {
     // A small diagram per cut, three to a row.
     const double cell = (width - 2 * margin) / 3, small = 100;
     // Its title, the angle labels and the diagram, the figures' lines under it.
-    const double cellheight = 22 + 14 + 2 * small + 14 + 4 * lineheight + 6;
+    const double cellheight = 22 + 14 + 2 * small + 14 + (model ? 4 : 3) * lineheight + 6;
     body += "<g id=\"cuts\">\n";
     for (std::size_t i = 0; i < s.cuts.size(); ++i) {
         const SessionCut& c = s.cuts[i];
@@ -217,7 +217,9 @@ std::string drawsession(const SessionView& view) {
             body += p.trace(modellevels(view, i), angle, " class=\"model\" stroke=\"#222\" stroke-width=\"1.2\" stroke-dasharray=\"3 3\"");
         }
         const Figures& f = view.figures[i];
-        std::vector<std::string> lines{"strongest at " + number(f.bearing) + "\xc2\xb0" +
+        // A vertical cut's strongest reading by its vertical angle, as drawn.
+        const double strongestat = vertical ? std::fmod(angle[f.peak] + 360, 360.0) : f.bearing;
+        std::vector<std::string> lines{"strongest at " + number(strongestat) + "\xc2\xb0" +
                                        (f.beamwidth ? ", -3 dB width " + number(*f.beamwidth) + "\xc2\xb0" : std::string())};
         std::string more;
         if (f.fronttoback && std::isfinite(*f.fronttoback)) more = "front-to-back " + number(*f.fronttoback) + " dB";

@@ -114,7 +114,11 @@ SessionView viewsession(const Session& session, bool mirror, const Model* model,
                                     : c.polarisation == "H" ? Component::horizontal
                                     : c.polarisation == "V" ? Component::vertical
                                                             : Component::total;
-        view.models.push_back(modelalong(*model, component, directions, c.value, c.scan() >= 359.9 ? 360 : 180));
+        try {
+            view.models.push_back(modelalong(*model, component, directions, c.value, c.scan() >= 359.9 ? 360 : 180));
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(session.file + ", " + c.name() + ": " + e.what());
+        }
         const std::vector<double>& db = view.models.back().db;
         const auto top = static_cast<std::size_t>(std::max_element(db.begin(), db.end()) - db.begin());
         view.modeltopdbi.push_back(modelgain(*model, component, directions[top].theta, directions[top].phi).value_or(0));
