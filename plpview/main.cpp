@@ -77,9 +77,11 @@ bool issession(const std::string& path) {
     return plpview::lookslikesession(head);
 }
 
-void savemsi(const std::string& out, const plpview::MsiSource& source) {
+// The Planet file written, then what the console says of it (`chosen`: which polarisation, if any).
+void savemsi(const std::string& out, const plpview::MsiSource& source, const std::string& chosen = "") {
     const plpview::Msi msi = plpview::makemsi(source);
     save(out, msi.text, "the Planet file");
+    if (!chosen.empty()) std::printf("%s\n", chosen.c_str());
     for (const std::string& note : msi.notes) std::printf("%s\n", note.c_str());
     std::printf("Wrote %s\n", out.c_str());
 }
@@ -115,8 +117,7 @@ int writesessionmsi(const std::string& out, const std::string& file, std::option
         source.gain = plpview::sessiondirectivity(session, mirror, note);
         if (source.gain) source.gainsource = "the session's directivity";
     }
-    if (!chosen.empty()) std::printf("%s\n", chosen.c_str());
-    savemsi(out, source);
+    savemsi(out, source, chosen);
     return 0;
 }
 
