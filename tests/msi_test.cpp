@@ -238,8 +238,9 @@ std::string runnec(const Scratch& scratch, const std::string& name, const std::s
 }
 
 // The vertical plane of a session's Planet file: measured angles as measured, the half a 180-degree
-// cut did not measure never stronger than the measured levels either side (no second beam), the
-// header's widths and front-to-back ratio those of the whole pattern.
+// cut did not measure never stronger than the measured levels either side (no second beam), or with
+// --mirror the measured half mirrored up and down; the header's widths and front-to-back ratio
+// those of the whole pattern.
 TEST(Planet, TheVerticalPlaneOfWholeAndHalfCuts) {
     Scratch scratch;
     const std::string level = runnec(scratch, "level", yagideck(0)), tilted = runnec(scratch, "tilted", yagideck(10));
@@ -248,15 +249,19 @@ TEST(Planet, TheVerticalPlaneOfWholeAndHalfCuts) {
         const std::string& model;
         int from, to;  // the vertical angles not measured, or -1
         const char* comment;
+        bool mirror = false;  // the antenna said to be symmetric up and down
     } cases[] = {
         {"g5500", tilted, 181, 359, "; vertical 181 to 359 not measured, interpolated; V_WIDTH twice the measured half-width"},
+        {"g5500", level, 181, 359, "; vertical 181 to 359 mirrored up and down; V_WIDTH twice the measured half-width", true},
         {"dummy", level, 91, 269, "; vertical 91 to 269 not measured, interpolated"},
         {"whole", level, -1, -1, ")"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(std::string(c.kind) + (c.mirror ? " --mirror" : ""));
         const Reckoned expected = reckon(scratch, c.kind, std::string(c.kind) + ".csv", c.model);
-        const RunResult r = runplpview(scratch, {"--msi", "out.msi", "--gain", "8", std::string(c.kind) + ".csv"});
+        std::vector<std::string> args{"--msi", "out.msi", "--gain", "8", std::string(c.kind) + ".csv"};
+        if (c.mirror) args.insert(args.begin(), "--mirror");
+        const RunResult r = runplpview(scratch, args);
         ASSERT_EQ(r.status, 0) << r.err;
         const Planet p = readplanet(scratch.read("out.msi"));
         ASSERT_EQ(p.vertical.size(), 360u);
@@ -270,6 +275,8 @@ TEST(Planet, TheVerticalPlaneOfWholeAndHalfCuts) {
             EXPECT_NEAR(p.horizontal[k], std::min(expected.h[k], 100.0), 0.01) << "bearing " << d;
             if (!std::isnan(expected.v[k])) {
                 EXPECT_NEAR(p.vertical[k], std::min(expected.v[k], 100.0), 0.01) << "vertical " << d;
+            } else if (c.mirror) {
+                EXPECT_EQ(p.vertical[k], p.vertical[static_cast<std::size_t>(360 - d)]) << "vertical " << d;
             } else {
                 // Never stronger than the levels measured around it: the vertical cut's ends, the
                 // horizontal cut behind.
@@ -282,7 +289,7 @@ TEST(Planet, TheVerticalPlaneOfWholeAndHalfCuts) {
         if (c.from == 91) {  // behind on the horizon: the horizontal cut's level there
             EXPECT_NEAR(p.vertical[180], p.horizontal[180], 0.005);
         }
-        if (c.from == 181) {  // the beam tilted down 10 degrees has no twin tilted up
+        if (c.from == 181 && !c.mirror) {  // the beam tilted down 10 degrees has no twin tilted up
             EXPECT_GT(p.vertical[350], p.vertical[10] + 0.5);
         }
     }
