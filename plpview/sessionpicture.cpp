@@ -127,7 +127,12 @@ std::string heat(double t) {
 // and elevation el, from the whole turns at the elevations given, linear in dB between the two
 // either side; nothing where none covers it. The turn at elevation e reads (cos e cos a, sin a,
 // -sin e cos a), which is also the turn at e + 180 read at 180 - a.
-std::optional<double> levelat(const std::vector<const SessionCut*>& rings, bool mirror, double top, double b, double el) {
+struct Ring {
+    double elevation;
+    const SessionCut* cut;
+};
+
+std::optional<double> levelat(const std::vector<Ring>& rings, bool mirror, double top, double b, double el) {
     const double x = std::cos(el * pi / 180) * std::cos(b * pi / 180), y = -std::cos(el * pi / 180) * std::sin(b * pi / 180),
                  z = std::sin(el * pi / 180);
     const double a0 = std::asin(std::clamp(y, -1.0, 1.0)) * 180 / pi;
@@ -135,10 +140,10 @@ std::optional<double> levelat(const std::vector<const SessionCut*>& rings, bool 
         const double e0 = std::atan2(-zz, x) * 180 / pi;
         for (const auto& [e, a] : {std::pair{e0, a0}, std::pair{e0 - 180, 180 - a0}, std::pair{e0 + 180, 180 - a0}}) {
             for (std::size_t k = 0; k + 1 < rings.size(); ++k) {
-                const double lo = rings[k]->meanelevation(), hi = rings[k + 1]->meanelevation();
+                const double lo = rings[k].elevation, hi = rings[k + 1].elevation;
                 if (e < lo - 0.5 || e > hi + 0.5) continue;
                 const double at = std::fmod(a + 360, 360.0);
-                const std::optional<double> v0 = rings[k]->valueat(at), v1 = rings[k + 1]->valueat(at);
+                const std::optional<double> v0 = rings[k].cut->valueat(at), v1 = rings[k + 1].cut->valueat(at);
                 if (!v0 || !v1) continue;
                 const double w = hi > lo ? std::clamp((e - lo) / (hi - lo), 0.0, 1.0) : 0;
                 auto db = [&](double v) { return v > 0 ? std::max(floordb, 20 * std::log10(v / top)) : floordb; };
@@ -237,7 +242,7 @@ std::string drawsession(const SessionView& view) {
     y += cellheight * static_cast<double>((s.cuts.size() + 2) / 3);
 
     // The heat map in the antenna's own frame, of the strongest polarisation's azimuth cuts.
-    std::vector<const SessionCut*> rings;
+    std::vector<Ring> rings;
     std::string polarisation;
     double strongest = -1;
     for (const SessionCut& c : s.cuts) {
@@ -248,9 +253,9 @@ std::string drawsession(const SessionView& view) {
         }
     }
     for (const SessionCut& c : s.cuts) {
-        if (c.kind == "azimuth" && c.polarisation == polarisation) rings.push_back(&c);
+        if (c.kind == "azimuth" && c.polarisation == polarisation) rings.push_back({c.meanelevation(), &c});
     }
-    std::sort(rings.begin(), rings.end(), [](const SessionCut* a, const SessionCut* b) { return a->meanelevation() < b->meanelevation(); });
+    std::sort(rings.begin(), rings.end(), [](const Ring& a, const Ring& b) { return a.elevation < b.elevation; });
     if (rings.size() >= 2) {
         const double x0 = margin + 60, w = width - 2 * margin - 80, h = w / 2, y0 = y + 30, step = 5;
         body += "<g id=\"heatmap\">\n" + text(margin, y + 12,
@@ -304,10 +309,11 @@ std::string drawsession(const SessionView& view) {
     }
     body += "</g>\n";
     const std::string height = number(y + 12, 0);
+    body += "</svg>\n";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width, 0) +
            "\" height=\"" + height + "\" viewBox=\"0 0 " + number(width, 0) + " " + height +
            "\" font-family=\"sans-serif\" font-size=\"13\">\n<rect width=\"" + number(width, 0) + "\" height=\"" + height +
-           "\" fill=\"white\"/>\n" + body + "</svg>\n";
+           "\" fill=\"white\"/>\n" + body;
 }
 
 }  // namespace plpview
