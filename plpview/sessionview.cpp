@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 #include "plpview/svg.h"
@@ -104,6 +105,7 @@ SessionView viewsession(const Session& session, bool mirror, const Model* model,
             break;
         }
     }
+    std::map<Component, ModelRows> tables;  // each component arranged for reading once
     for (const SessionCut& c : session.cuts) {
         std::vector<Direction> directions;
         for (std::size_t i = 0; i < c.value.size(); ++i) {
@@ -121,7 +123,9 @@ SessionView viewsession(const Session& session, bool mirror, const Model* model,
         }
         const std::vector<double>& db = view.models.back().db;
         const auto top = static_cast<std::size_t>(std::max_element(db.begin(), db.end()) - db.begin());
-        view.modeltopdbi.push_back(modelgain(*model, component, directions[top].theta, directions[top].phi).value_or(0));
+        auto rows = tables.find(component);
+        if (rows == tables.end()) rows = tables.emplace(component, modelrows(*model, component)).first;
+        view.modeltopdbi.push_back(modelgain(rows->second, directions[top].theta, directions[top].phi).value_or(0));
     }
     return view;
 }
