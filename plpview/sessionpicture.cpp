@@ -224,7 +224,7 @@ std::string drawsession(const SessionView& view) {
         const Figures& f = view.figures[i];
         // A vertical cut's strongest reading by its vertical angle, as drawn.
         const double strongestat = vertical ? std::fmod(angle[f.peak] + 360, 360.0) : f.bearing;
-        std::vector<std::string> lines{"strongest at " + number(strongestat) + "\xc2\xb0" +
+        std::vector<std::string> lines{std::string(vertical ? "peak at vertical " : "peak at ") + number(strongestat) + "\xc2\xb0" +
                                        (f.beamwidth ? ", -3 dB width " + number(*f.beamwidth) + "\xc2\xb0" : std::string())};
         std::string more;
         if (f.fronttoback && std::isfinite(*f.fronttoback)) more = "front-to-back " + number(*f.fronttoback) + " dB";

@@ -1,6 +1,5 @@
-// A whole session at a glance: every cut on one polar diagram on the session's common scale, each
-// cut's figures, a heat map of level over azimuth and elevation, and the directivity where the cuts
-// cover the sphere.
+// A whole session at a glance: each cut's figures, the NEC model along every cut, and the
+// directivity where the cuts cover the sphere (its picture: sessionpicture.h).
 #pragma once
 
 #include <optional>
