@@ -12,10 +12,12 @@ struct SaveFile {
     std::intptr_t handle = -1;
     std::string target;    // the name the file gets when complete (UTF-8)
     std::string temppath;  // where it is written until then, in the same folder
+    std::string what;      // what the file is, for messages: "the plot file"
 };
 
-// Creates the temporary file beside `target`. Throws naming the file when it cannot be created.
-SaveFile savebegin(const std::string& target);
+// Creates the temporary file beside `target`. Throws naming the file (`what` it is, and its name)
+// when it cannot be created.
+SaveFile savebegin(const std::string& target, const std::string& what = "the plot file");
 // Writes bytes to the temporary file; throws on failure (a full disk, a size limit).
 void savewrite(SaveFile& file, std::string_view bytes);
 // Makes the data durable and renames the temporary file onto the target, replacing any older one.

@@ -21,9 +21,10 @@ int fd(const SaveFile& file) { return static_cast<int>(file.handle); }
 
 }  // namespace
 
-SaveFile savebegin(const std::string& target) {
+SaveFile savebegin(const std::string& target, const std::string& what) {
     SaveFile file;
     file.target = target;
+    file.what = what;
     const std::string stem = target + "." + std::to_string(::getpid());
     // The interrupt key must find the new file already guarded, so hold it off meanwhile.
     sigset_t stop, old;
@@ -42,7 +43,7 @@ SaveFile savebegin(const std::string& target) {
             file.handle = f;
             return file;
         }
-        if (err != EEXIST || attempt >= 100) fail("cannot create the plot file", target, err);
+        if (err != EEXIST || attempt >= 100) fail("cannot create " + what, target, err);
     }
 }
 
@@ -51,19 +52,19 @@ void savewrite(SaveFile& file, std::string_view bytes) {
         const ssize_t n = ::write(fd(file), bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail("cannot write the plot file", file.target, errno);
+            fail("cannot write " + file.what, file.target, errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
 
 void savecommit(SaveFile& file) {
-    if (::fsync(fd(file)) != 0 && errno != EINVAL) fail("cannot write the plot file", file.target, errno);
+    if (::fsync(fd(file)) != 0 && errno != EINVAL) fail("cannot write " + file.what, file.target, errno);
     const int f = fd(file);
     file.handle = -1;
-    if (::close(f) != 0) fail("cannot write the plot file", file.target, errno);
+    if (::close(f) != 0) fail("cannot write " + file.what, file.target, errno);
     if (::rename(file.temppath.c_str(), file.target.c_str()) != 0) {
-        fail("cannot save the plot file under its name", file.target, errno);
+        fail("cannot save " + file.what + " under its name", file.target, errno);
     }
     file.temppath.clear();
     guardfile("");

@@ -17,9 +17,10 @@ HANDLE handleof(const SaveFile& file) { return reinterpret_cast<HANDLE>(file.han
 
 }  // namespace
 
-SaveFile savebegin(const std::string& target) {
+SaveFile savebegin(const std::string& target, const std::string& what) {
     SaveFile file;
     file.target = target;
+    file.what = what;
     const std::string stem = target + "." + std::to_string(GetCurrentProcessId());
     for (int attempt = 0;; ++attempt) {
         file.temppath = stem + (attempt ? "-" + std::to_string(attempt) : "") + ".tmp";
@@ -34,7 +35,7 @@ SaveFile savebegin(const std::string& target) {
         }
         const DWORD err = GetLastError();
         guardfile("");
-        if (err != ERROR_FILE_EXISTS || attempt >= 100) fail("cannot create the plot file", target, err);
+        if (err != ERROR_FILE_EXISTS || attempt >= 100) fail("cannot create " + what, target, err);
     }
 }
 
@@ -43,7 +44,7 @@ void savewrite(SaveFile& file, std::string_view bytes) {
         DWORD written = 0;
         const DWORD chunk = bytes.size() > (1u << 20) ? (1u << 20) : static_cast<DWORD>(bytes.size());
         if (!WriteFile(handleof(file), bytes.data(), chunk, &written, nullptr) || written == 0) {
-            fail("cannot write the plot file", file.target, GetLastError());
+            fail("cannot write " + file.what, file.target, GetLastError());
         }
         bytes.remove_prefix(written);
     }
@@ -55,10 +56,10 @@ void savecommit(SaveFile& file) {
     const DWORD err = GetLastError();
     file.handle = -1;
     CloseHandle(h);
-    if (!flushed) fail("cannot write the plot file", file.target, err);
+    if (!flushed) fail("cannot write " + file.what, file.target, err);
     if (!MoveFileExW(widen(file.temppath).c_str(), widen(file.target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        fail("cannot save the plot file under its name", file.target, GetLastError());
+        fail("cannot save " + file.what + " under its name", file.target, GetLastError());
     }
     file.temppath.clear();
     guardfile("");

@@ -163,10 +163,10 @@ std::string drawcomparison(const Comparison& c) {
         const Pattern& p = c.patterns[k];
         const std::vector<double> db = drawndb(c, p);
         std::string path;
-        for (std::size_t i = 0; i < db.size(); ++i) {
+        for (const std::size_t i : traceindices(db)) {
             const double a = angleof(i, db.size(), p.plot.scan);
             const double r = rof(db[i]);
-            path += (i == 0 ? "M" : " L") + number(xof(r, a), 2) + "," + number(yof(r, a), 2);
+            path += (path.empty() ? "M" : " L") + number(xof(r, a), 2) + "," + number(yof(r, a), 2);
         }
         if (p.plot.scan >= 360) path += " Z";
         svg += "<path id=\"trace-" + std::to_string(k + 1) + "\" d=\"" + path + "\" stroke=\"" + styles[k].colour + "\"" +
@@ -174,10 +174,10 @@ std::string drawcomparison(const Comparison& c) {
         if (p.modeldb.size() == db.size()) {
             // Its model, thin and dotted in the same colour, against the model's own strongest value.
             std::string model;
-            for (std::size_t i = 0; i < db.size(); ++i) {
+            for (const std::size_t i : traceindices(p.modeldb)) {
                 const double a = angleof(i, db.size(), p.plot.scan);
                 const double r = rof(p.modeldb[i]);
-                model += (i == 0 ? "M" : " L") + number(xof(r, a), 2) + "," + number(yof(r, a), 2);
+                model += (model.empty() ? "M" : " L") + number(xof(r, a), 2) + "," + number(yof(r, a), 2);
             }
             if (p.plot.scan >= 360) model += " Z";
             svg += "<path id=\"model-" + std::to_string(k + 1) + "\" d=\"" + model + "\" stroke=\"" + styles[k].colour +

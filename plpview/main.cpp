@@ -13,10 +13,13 @@
 
 #include "analyser/readreal.h"
 #include "antscan_version.h"
+#include "console/console.h"
+#include "plotfile/savefile.h"
 #include "plpview/compare.h"
 #include "plpview/modelcut.h"
 #include "plpview/msi.h"
 #include "plpview/sessionread.h"
+#include "plpview/sessionpicture.h"
 #include "plpview/sessionview.h"
 #include "plpview/necmodel.h"
 #include "plpview/pattern.h"
@@ -25,11 +28,17 @@
 
 namespace {
 
-void save(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+// Written as antscan writes its plot files: to a temporary file beside it, renamed onto the name when
+// complete, so that a failed write leaves any older file as it was.
+void save(const std::filesystem::path& path, const std::string& bytes, const char* what) {
+    antscan::SaveFile file = antscan::savebegin(antscan::fromsystemtext(path.string()), what);
+    try {
+        antscan::savewrite(file, bytes);
+        antscan::savecommit(file);
+    } catch (...) {
+        antscan::saveabandon(file);
+        throw;
+    }
 }
 
 int usage() {
@@ -39,7 +48,7 @@ int usage() {
                  "               FILE.PLP [FILE.PLP ...]\n"
                  "       plpview --msi OUT.msi [--gain DBI] [--frequency MHZ] H.PLP V.PLP\n"
                  "       plpview --msi OUT.msi --common --reference-gain DBI [--frequency MHZ] REF.PLP H.PLP V.PLP\n"
-                 "       plpview --msi OUT.msi [--gain DBI] [--mirror] SESSION.csv\n"
+                 "       plpview --msi OUT.msi [--gain DBI] [--mirror] [--polarisation H|V] SESSION.csv\n"
                  "       plpview [--csv] [--mirror] [--model MODEL [--model-front PHI] [--frequency MHZ]] [-o OUTPUT] SESSION.csv\n"
                  "       plpview --version\n");
     return 2;
@@ -54,7 +63,7 @@ int viewsession(const std::string& file, bool csv, bool mirror, const std::strin
     const plpview::SessionView view = plpview::viewsession(session, mirror, model ? &*model : nullptr, front);
     std::filesystem::path out = output.empty() ? std::filesystem::path(file) : std::filesystem::path(output);
     if (output.empty()) out.replace_extension(csv ? "-levels.csv" : ".svg");
-    save(out, csv ? plpview::sessioncsv(session) : plpview::drawsession(view));
+    save(out, csv ? plpview::sessioncsv(session) : plpview::drawsession(view), csv ? "the CSV file" : "the picture");
     for (const std::string& line : plpview::sessionlines(view)) std::printf("%s\n", line.c_str());
     std::printf("Wrote %s\n", out.string().c_str());
     return 0;
@@ -69,47 +78,41 @@ bool issession(const std::string& path) {
     return plpview::lookslikesession(head);
 }
 
+// The Planet file written, then what the console says of it (`chosen`: which polarisation, if any).
+void savemsi(const std::string& out, const plpview::MsiSource& source, const std::string& chosen = "") {
+    const plpview::Msi msi = plpview::makemsi(source);
+    save(out, msi.text, "the Planet file");
+    if (!chosen.empty()) std::printf("%s\n", chosen.c_str());
+    for (const std::string& note : msi.notes) std::printf("%s\n", note.c_str());
+    std::printf("Wrote %s\n", out.c_str());
+}
+
 // A Planet file from a horizontal and a vertical cut.
 int writemsi(const std::string& out, const std::string& hfile, const std::string& vfile, std::optional<double> gain,
              std::optional<double> mhz) {
-    plpview::MsiSource source{plpview::readplotfile(hfile), plpview::readplotfile(vfile), hfile, vfile, mhz, gain, 0, ""};
-    const plpview::Msi msi = plpview::makemsi(source);
-    save(out, msi.text);
-    for (const std::string& note : msi.notes) std::printf("%s\n", note.c_str());
-    std::printf("Wrote %s\n", out.c_str());
+    const plpview::PlotFile h = plpview::readplotfile(hfile);
+    plpview::MsiSource source;
+    source.horizontal = plpview::msicut(h, hfile);
+    source.vertical = plpview::msicut(plpview::readplotfile(vfile), vfile);
+    source.name = h.name;
+    source.make = h.callsign;
+    source.polarisation = h.polarisation.find("Vertical") != std::string::npos ? "V" : "H";
+    source.mhz = mhz;
+    source.gain = gain;
+    savemsi(out, source);
     return 0;
 }
 
-// A Planet file from a session: its azimuth cut at elevation 0 and its vertical cut, of the first
-// polarisation; the gain from the session's directivity when no --gain is given.
-int writesessionmsi(const std::string& out, const std::string& file, std::optional<double> gain, bool mirror) {
+// A Planet file from a session: its azimuth cut at elevation 0 and its vertical cut, of the
+// co-polar polarisation unless one is given; the gain from the session's directivity when no --gain
+// is given.
+int writesessionmsi(const std::string& out, const std::string& file, std::optional<double> gain, bool mirror,
+                    const std::string& polarisation) {
     const plpview::Session session = plpview::readsession(file);
-    const std::string polarisation = session.cuts.front().polarisation;
-    const plpview::SessionCut *h = nullptr, *v = nullptr;
-    for (const plpview::SessionCut& c : session.cuts) {
-        if (c.polarisation != polarisation) continue;
-        if (!h && c.kind == "azimuth" && std::abs(c.meanelevation()) < 1) h = &c;
-        if (!v && c.kind == "vertical") v = &c;
-    }
-    if (!h || !v) {
-        throw std::runtime_error(file + " needs an azimuth cut at elevation 0 and a vertical cut for a Planet file");
-    }
-    auto plotof = [&](const plpview::SessionCut& c) {
-        plpview::PlotFile p;
-        p.readings = c.value;
-        p.scan = c.scan() >= 359.9 ? 360 : 180;
-        const auto name = session.header.find("antenna");
-        p.name = name == session.header.end() ? "" : name->second;
-        const auto call = session.header.find("mycall");
-        p.callsign = call == session.header.end() ? "" : call->second;
-        const auto date = session.header.find("date");
-        p.date = date == session.header.end() ? "" : date->second;
-        p.polarisation = c.polarisation == "V" ? "Vertical" : "Horizontal";
-        return p;
-    };
-    plpview::MsiSource source{plotof(*h), plotof(*v), file + " cut " + std::to_string(h->number),
-                              file + " cut " + std::to_string(v->number), session.mhz(), gain, 0, ""};
-    source.verticalstart = v->elevation.front();
+    std::string chosen;
+    plpview::MsiSource source = plpview::sessionmsi(session, polarisation, chosen);
+    source.gain = gain;
+    source.mirror = mirror;
     if (!gain) {
         const plpview::Directivity d = plpview::sessiondirectivity(session, mirror);
         source.gain = d.dbi;
@@ -117,10 +120,7 @@ int writesessionmsi(const std::string& out, const std::string& file, std::option
                                                                 : "the session's partial directivity (" + d.partial +
                                                                       " only: the total needs both polarisations)";
     }
-    const plpview::Msi msi = plpview::makemsi(source);
-    save(out, msi.text);
-    for (const std::string& note : msi.notes) std::printf("%s\n", note.c_str());
-    std::printf("Wrote %s\n", out.c_str());
+    savemsi(out, source, chosen);
     return 0;
 }
 
@@ -128,14 +128,14 @@ int writesessionmsi(const std::string& out, const std::string& file, std::option
 int withmodel(const std::string& file, const std::string& modelfile, double front, double elevation, std::optional<double> mhz,
               const std::string& output) {
     const plpview::PlotFile plot = plpview::readplotfile(file);
-    const plpview::Figures figures = plpview::analyse(plot.readings, plot.scan);
+    const plpview::Figures figures = plpview::analyse(plot.readings, plot.scan, file);
     const plpview::Model model = plpview::readmodel(modelfile, mhz);
     const plpview::ModelCut cut = plpview::modelcut(model, plot, front, elevation);
     std::vector<std::string> lines = plpview::modeltext(model, cut);
     for (const std::string& note : plpview::frequencynotes(model, mhz)) lines.push_back(note);
     std::filesystem::path out = output.empty() ? std::filesystem::path(file) : std::filesystem::path(output);
     if (output.empty()) out.replace_extension(".svg");
-    save(out, plpview::drawsvg(plot, figures, &cut.db, lines));
+    save(out, plpview::drawsvg(plot, figures, &cut.db, lines), "the picture");
     std::printf("%s\n%s\n%s\n%s\n", plpview::bearingtext(figures).c_str(), plpview::beamwidthtext(figures).c_str(),
                 plpview::fronttobacktext(figures).c_str(), plpview::sidelobetext(figures).c_str());
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
@@ -156,14 +156,14 @@ int run(const std::vector<std::string>& files, bool csv, bool common, std::optio
         plpview::Pattern p;
         p.file = file;
         p.plot = plpview::readplotfile(file);
-        p.figures = plpview::analyse(p.plot.readings, p.plot.scan);
+        p.figures = plpview::analyse(p.plot.readings, p.plot.scan, file);
         patterns.push_back(std::move(p));
     }
     if (files.size() == 1 && !common && !referencegain) {
         const plpview::Pattern& p = patterns.front();
         std::filesystem::path out = output.empty() ? std::filesystem::path(files.front()) : std::filesystem::path(output);
         if (output.empty()) out.replace_extension(csv ? ".csv" : ".svg");
-        save(out, csv ? plpview::tocsv(p.plot) : plpview::drawsvg(p.plot, p.figures));
+        save(out, csv ? plpview::tocsv(p.plot) : plpview::drawsvg(p.plot, p.figures), csv ? "the CSV file" : "the picture");
         std::printf("%s\n%s\n%s\n%s\nWrote %s\n", plpview::bearingtext(p.figures).c_str(),
                     plpview::beamwidthtext(p.figures).c_str(), plpview::fronttobacktext(p.figures).c_str(),
                     plpview::sidelobetext(p.figures).c_str(), out.string().c_str());
@@ -186,7 +186,7 @@ int run(const std::vector<std::string>& files, bool csv, bool common, std::optio
         out = std::filesystem::path(files.front());
         out.replace_filename(out.stem().string() + (csv ? "-compare.csv" : "-compare.svg"));
     }
-    save(out, csv ? plpview::comparisoncsv(c) : plpview::drawcomparison(c));
+    save(out, csv ? plpview::comparisoncsv(c) : plpview::drawcomparison(c), csv ? "the CSV file" : "the picture");
     for (const std::string& line : plpview::comparisontext(c)) std::printf("%s\n", line.c_str());
     for (const std::string& line : modellines) std::printf("%s\n", line.c_str());
     std::printf("Wrote %s\n", out.string().c_str());
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
     }
     bool csv = false, common = false, mirror = false;
     std::optional<double> referencegain;
-    std::string output, model, msi;
+    std::string output, model, msi, polarisation;
     double front = 0, elevation = 0;
     std::optional<double> gain, mhz;
     std::vector<std::string> files;
@@ -231,6 +231,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             (a == "--gain" ? gain : mhz) = *x;
+        } else if (a == "--polarisation" && i + 1 < argc) {
+            polarisation = argv[++i];
+            if (polarisation != "H" && polarisation != "V") {
+                std::fprintf(stderr, "plpview: the polarisation \"%s\" is neither H nor V\n", argv[i]);
+                return 2;
+            }
         } else if (a == "--model" && i + 1 < argc) {
             model = argv[++i];
         } else if (a == "--model-front" && i + 1 < argc) {
@@ -254,10 +260,13 @@ int main(int argc, char** argv) {
         }
     }
     if (files.empty()) return usage();
+    // Ctrl+C removes a file half written; a file-size limit is a failed write that is reported.
+    antscan::installinterrupthandler();
     try {
         if (!msi.empty() && files.size() == 1 && issession(files.front())) {
-            return writesessionmsi(msi, files.front(), gain, mirror);
+            return writesessionmsi(msi, files.front(), gain, mirror, polarisation);
         }
+        if (!polarisation.empty()) return usage();
         if (!msi.empty()) {
             if (!model.empty() || csv) return usage();
             if (files.size() == 3 && common && referencegain) {
@@ -266,7 +275,7 @@ int main(int argc, char** argv) {
                 for (std::size_t k = 0; k < 2; ++k) {
                     pair[k].file = files[k];
                     pair[k].plot = plpview::readplotfile(files[k]);
-                    pair[k].figures = plpview::analyse(pair[k].plot.readings, pair[k].plot.scan);
+                    pair[k].figures = plpview::analyse(pair[k].plot.readings, pair[k].plot.scan, files[k]);
                 }
                 const plpview::Comparison c = plpview::compare(std::move(pair), true, referencegain);
                 if (!gain && c.patterns[1].gaindbi) {

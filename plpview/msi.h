@@ -4,32 +4,58 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plpview/plpfile.h"
+#include "plpview/sessionread.h"
 
 namespace plpview {
 
+// A measured cut: linear values at growing angles in degrees, spanning at most 360.
+struct MsiCut {
+    std::vector<double> angle, value;
+    std::string file, date;  // where it came from, for the comment
+};
+
 struct MsiSource {
-    PlotFile horizontal;  // an azimuth cut: its angle a turns the antenna clockwise
-    PlotFile vertical;    // a cut whose angle 0 is the horizon in front, turning downwards
-    std::string hfile, vfile;  // where they came from, for the comment
+    MsiCut horizontal;  // an azimuth cut at elevation 0, by its plot angle: the antenna turned clockwise by a
+    MsiCut vertical;    // by vertical angle: 0 the horizon in front, 90 straight down (unwrapped past 360)
+    // Levels other cuts measured in the vertical plane, as (vertical angle, value): an azimuth cut at
+    // elevation e reads vertical angle e at its angle 0 and 180 + e at its angle 180.
+    std::vector<std::pair<double, double>> verticalplane;
+    std::string name, make, polarisation;  // polarisation "H" or "V"
     std::optional<double> mhz;
     std::optional<double> gain;  // dBi; 0 (with a warning) when not known
-    double verticalstart = 0;    // the vertical angle of the vertical cut's angle 0
     std::string gainsource;      // where the gain came from, for the console
+    bool mirror = false;         // an antenna symmetric up and down (--mirror)
 };
 
 struct Msi {
     std::string text;                // the file, lines ended by CR LF
-    std::vector<std::string> notes;  // what the console should say: mirrored halves, a gain not known
+    std::vector<std::string> notes;  // what the console should say: halves not measured, values not known
 };
 
 // The horizontal losses are at bearings from the front, clockwise seen from above: as the rotator
 // turns the antenna clockwise by a, the source moves to the antenna's left, so the loss at bearing b
-// is the cut's level at plot angle (360 - b) mod 360. Vertical angle 0 is the horizon in front, 90
-// straight down, 270 straight up. Losses are in positive dB below the strongest level of both cuts,
-// interpolated in dB at whole degrees. A 180-degree cut's other half is its mirror image.
+// is the cut's level at plot angle (360 - b) mod 360; a 180-degree horizontal cut's other half is
+// its mirror image, left for right. Vertical angle 0 is the horizon in front, 90 straight down, 270
+// straight up. Where the vertical cut has no reading, the loss is the line in dB between the levels
+// measured either side (the vertical cut's ends and `verticalplane`), so that no lobe appears that
+// no cut measured; with `mirror`, the measured level at the mirror image up and down where there is
+// one. Losses are in positive dB below the strongest level of both cuts, interpolated in dB at whole
+// degrees. H_WIDTH, V_WIDTH and FRONT_TO_BACK are read from the losses written: a width whose one
+// -3 dB point lies where nothing was measured is twice the measured half-width, and COMMENT says so.
 Msi makemsi(const MsiSource& source);
+
+// A plot file as a cut of the Planet file: its readings at their angles (a vertical plot file's
+// angle 0 is the horizon in front, turning downwards).
+MsiCut msicut(const PlotFile& plot, const std::string& file);
+
+// The Planet file's source from a session: its azimuth cut at elevation 0 and its vertical cut of
+// the polarisation given ("" for the co-polar one: the polarisation whose strongest reading is
+// highest), the other azimuth cuts' levels in the vertical plane. `note` says which polarisation
+// was taken and why. Throws naming the file when the session lacks the cuts or the polarisation.
+MsiSource sessionmsi(const Session& session, const std::string& polarisation, std::string& note);
 
 }  // namespace plpview

@@ -154,4 +154,12 @@ Figures analyse(const std::vector<double>& readings, double scan) {
     return f;
 }
 
+Figures analyse(const std::vector<double>& readings, double scan, const std::string& where) {
+    try {
+        return analyse(readings, scan);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(where + ": " + e.what());
+    }
+}
+
 }  // namespace plpview

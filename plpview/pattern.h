@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace plpview {
@@ -23,5 +24,7 @@ std::vector<double> todb(const std::vector<double>& readings);
 
 // Throws std::runtime_error when there is nothing to measure (fewer than two readings, all zero).
 Figures analyse(const std::vector<double>& readings, double scan);
+// The same, the error naming `where` the readings are from: "a.PLP", "s.csv, cut 3 (azimuth, V)".
+Figures analyse(const std::vector<double>& readings, double scan, const std::string& where);
 
 }  // namespace plpview

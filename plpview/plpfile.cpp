@@ -6,22 +6,24 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "analyser/readreal.h"
 #include "analyser/trace.h"
-#include "analyser/readreal.h"
 
 namespace plpview {
 namespace {
 
-std::vector<std::string> splitlines(const std::string& text) {
-    std::vector<std::string> lines;
+// The lines as views into the text, which must outlive them: a file of millions of readings is not
+// copied line by line.
+std::vector<std::string_view> splitlines(const std::string& text) {
+    std::vector<std::string_view> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string_view line(text.data() + pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back(line);
         pos = end + 1;
     }
@@ -30,8 +32,8 @@ std::vector<std::string> splitlines(const std::string& text) {
 
 // Text fields come from Windows in its ANSI code page; what is not UTF-8 is read as Windows-1252's
 // Latin-1 range so that the picture always holds valid text.
-std::string toutf8(const std::string& text) {
-    if (antscan::isvalidutf8(text)) return text;
+std::string toutf8(std::string_view text) {
+    if (antscan::isvalidutf8(text)) return std::string(text);
     std::string out;
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
@@ -47,7 +49,7 @@ std::string toutf8(const std::string& text) {
     return out;
 }
 
-std::string unquote(const std::string& text) {
+std::string_view unquote(std::string_view text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
     return text;
 }
@@ -61,14 +63,14 @@ std::string trim(const std::string& text) {
 }  // namespace
 
 PlotFile parseplotfile(const std::string& text, const std::string& filename) {
-    const std::vector<std::string> lines = splitlines(text);
+    const std::vector<std::string_view> lines = splitlines(text);
     auto fail = [&](std::size_t line, const std::string& what) -> std::runtime_error {
         return std::runtime_error(filename + ", line " + std::to_string(line) + ": " + what);
     };
     if (lines.empty()) throw std::runtime_error(filename + ": the file is empty");
     std::int64_t last = 0;
     if (!antscan::readwhole(lines[0], last) || last < 1 || last > 10000000) {
-        throw fail(1, "\"" + lines[0] + "\" is not a reading count (the number of readings less one, at least 1)");
+        throw fail(1, "\"" + std::string(lines[0]) + "\" is not a reading count (the number of readings less one, at least 1)");
     }
     const auto n = static_cast<std::size_t>(last) + 1;
     if (lines.size() < n + 15) {
@@ -80,13 +82,13 @@ PlotFile parseplotfile(const std::string& text, const std::string& filename) {
     for (std::size_t i = 1; i <= n; ++i) {
         const std::optional<double> v = antscan::readreal(lines[i]);
         if (!v || !std::isfinite(*v) || *v < 0) {
-            throw fail(i + 1, "\"" + lines[i] + "\" is not a reading (a number, 0 or more)");
+            throw fail(i + 1, "\"" + std::string(lines[i]) + "\" is not a reading (a number, 0 or more)");
         }
         plot.readings.push_back(*v);
     }
     std::int64_t count = 0;
     if (!antscan::readwhole(lines[n + 1], count) || count != static_cast<std::int64_t>(n)) {
-        throw fail(n + 2, "the count \"" + lines[n + 1] + "\" does not match the " + std::to_string(n) +
+        throw fail(n + 2, "the count \"" + std::string(lines[n + 1]) + "\" does not match the " + std::to_string(n) +
                               " readings announced on line 1");
     }
     plot.scan = lines[n + 3] == "180" ? 180 : 360;

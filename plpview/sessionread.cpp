@@ -1,5 +1,6 @@
 #include "plpview/sessionread.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -11,10 +12,18 @@ namespace plpview {
 namespace {
 
 constexpr std::size_t longestline = 4096;
+const double pi = std::acos(-1.0);
 
 std::optional<double> number(const std::string& text) {
     const std::optional<double> v = antscan::readreal(text);
     return v && std::isfinite(*v) ? v : std::nullopt;
+}
+
+// A number as the messages show it: "120", "179.5".
+std::string shown(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
 }
 
 std::vector<std::string> cells(const std::string& line) {
@@ -25,6 +34,22 @@ std::vector<std::string> cells(const std::string& line) {
         } else {
             out.back() += c;
         }
+    }
+    return out;
+}
+
+// The scan angle of each kind of cut, from the header's "angles": "azimuth 360, vertical 360", or
+// a bare number (older sessions), the azimuth cuts' angle beside a vertical cut of 180.
+std::map<std::string, double> scanangles(const Session& s) {
+    std::map<std::string, double> out;
+    const auto it = s.header.find("angles");
+    if (it == s.header.end()) return out;
+    if (const std::optional<double> bare = number(it->second)) return {{"azimuth", *bare}, {"vertical", 180}};
+    for (std::string part : cells(it->second)) {
+        part.erase(0, part.find_first_not_of(' '));
+        const std::size_t space = part.find(' ');
+        if (space == std::string::npos) continue;
+        if (const std::optional<double> v = number(part.substr(space + 1))) out[part.substr(0, space)] = *v;
     }
     return out;
 }
@@ -53,36 +78,104 @@ std::optional<double> Session::mhz() const {
     return it == header.end() ? std::nullopt : number(it->second);
 }
 
+std::optional<double> Session::start() const {
+    if (const auto it = header.find("start"); it != header.end()) return number(it->second);
+    for (const SessionCut& c : cuts) {
+        if (c.kind == "azimuth") return c.azimuth.front() - c.angle.front();
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> Session::polarisations() const {
+    std::vector<std::string> out;
+    for (const SessionCut& c : cuts) {
+        if (std::find(out.begin(), out.end(), c.polarisation) == out.end()) out.push_back(c.polarisation);
+    }
+    return out;
+}
+
+std::optional<double> SessionCut::valueat(double at) const {
+    if (at < angle.front() - 1e-9 || at > angle.back() + 1e-9) return std::nullopt;
+    const auto hi = std::lower_bound(angle.begin(), angle.end(), at);
+    if (hi == angle.begin()) return value.front();
+    if (hi == angle.end()) return value.back();
+    const auto k = static_cast<std::size_t>(hi - angle.begin());
+    const double w = (at - angle[k - 1]) / (angle[k] - angle[k - 1]);
+    return value[k - 1] + w * (value[k] - value[k - 1]);
+}
+
+std::string SessionCut::name() const { return "cut " + std::to_string(number) + " (" + label() + ")"; }
+
+std::vector<double> verticalangles(const Session& session, const SessionCut& cut) {
+    if (cut.scan() >= 359.9) return cut.angle;
+    const double start = session.start().value_or(0);
+    std::vector<double> out;
+    for (std::size_t i = 0; i < cut.angle.size(); ++i) {
+        const double a = (cut.azimuth[i] - start) * pi / 180, e = cut.elevation[i] * pi / 180;
+        double down = std::atan2(std::sin(e) * std::cos(a), std::cos(e) * std::cos(a)) * 180 / pi;
+        if (out.empty()) {
+            down = std::fmod(down + 360, 360.0);
+        } else {
+            down = out.back() + std::remainder(down - out.back(), 360.0);
+        }
+        out.push_back(down);
+    }
+    return out;
+}
+
 bool lookslikesession(const std::string& text) {
-    const std::size_t at = text.find(sessioncolumns);
-    return at != std::string::npos && at < 8192 && (at == 0 || text[at - 1] == '\n');
+    const std::size_t from = text.find_first_not_of("\r\n");
+    if (from == std::string::npos) return false;
+    std::string first = text.substr(from, std::min(text.find('\n', from), text.size()) - from);
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    const std::vector<std::string> names = cells(first);
+    return first.rfind("# ", 0) == 0 || std::find(names.begin(), names.end(), "cut") != names.end();
 }
 
 Session parsesession(const std::string& text, const std::string& filename) {
     Session s;
-    bool columns = false;
-    std::size_t from = 0;
-    for (int lineno = 1; from < text.size(); ++lineno) {
+    s.file = filename;
+    std::vector<std::size_t> column;  // where each needed column stands in a row
+    std::size_t width = 0;            // cells a row has
+    int lineno = 1;
+    for (std::size_t from = 0; from < text.size(); ++lineno) {
         std::size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
+        const bool ended = end != std::string::npos;
+        if (!ended) end = text.size();
         const std::string where = filename + ", line " + std::to_string(lineno) + ": ";
         if (end - from > longestline) throw std::runtime_error(where + "a line too long for a session file");
         std::string line = text.substr(from, end - from);
         from = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        if (!columns) {
+        if (column.empty()) {
             if (line.rfind("# ", 0) == 0) {
                 const std::size_t colon = line.find(": ");
                 if (colon != std::string::npos) s.header[line.substr(2, colon - 2)] = line.substr(colon + 2);
                 continue;
             }
-            if (line != sessioncolumns) throw std::runtime_error(where + "expected the column line \"" + sessioncolumns + "\"");
-            columns = true;
+            const std::vector<std::string> names = cells(line);
+            if (std::find(names.begin(), names.end(), "cut") == names.end()) {
+                throw std::runtime_error(where + "expected the column line \"" + sessioncolumns + "\"");
+            }
+            width = names.size();
+            for (const std::string& needed : cells(sessioncolumns)) {
+                const auto at = std::find(names.begin(), names.end(), needed);
+                if (at == names.end()) {
+                    throw std::runtime_error(where + "the column line has no \"" + needed + "\" column (expected \"" +
+                                             sessioncolumns + "\")");
+                }
+                column.push_back(static_cast<std::size_t>(at - names.begin()));
+            }
             continue;
         }
-        const std::vector<std::string> c = cells(line);
-        if (c.size() != 8) throw std::runtime_error(where + "a row needs 8 cells, not " + std::to_string(c.size()));
+        if (!ended) throw std::runtime_error(where + "the last row has no line end: the file is cut short");
+        const std::vector<std::string> row = cells(line);
+        if (row.size() != width) {
+            throw std::runtime_error(where + "a row needs " + std::to_string(width) + " cells, not " + std::to_string(row.size()));
+        }
+        std::vector<std::string> c;
+        for (const std::size_t k : column) c.push_back(row[k]);
         const auto cut = number(c[0]), az = number(c[3]), el = number(c[4]), angle = number(c[5]), value = number(c[7]);
         if (!cut || !az || !el || !angle || !value || *value < 0 || (c[1] != "azimuth" && c[1] != "vertical") ||
             *cut < 1 || *cut > 10000 || *cut != std::floor(*cut)) {
@@ -101,10 +194,18 @@ Session parsesession(const std::string& text, const std::string& filename) {
         sc.angle.push_back(*angle);
         sc.value.push_back(*value);
     }
-    if (!columns) throw std::runtime_error(filename + " has no column line \"" + sessioncolumns + "\"");
+    if (column.empty()) throw std::runtime_error(filename + " has no column line \"" + sessioncolumns + "\"");
     if (s.cuts.empty()) throw std::runtime_error(filename + " holds no cut");
+    const std::map<std::string, double> scans = scanangles(s);
     for (const SessionCut& c : s.cuts) {
         if (c.value.size() < 2) throw std::runtime_error(filename + ": cut " + std::to_string(c.number) + " has fewer than 2 values");
+        const auto scan = scans.find(c.kind);
+        const bool whole = scan != scans.end() ? std::abs(c.scan() - scan->second) < 0.01
+                                               : std::abs(c.scan() - 180) < 0.01 || std::abs(c.scan() - 360) < 0.01;
+        if (!whole) {
+            throw std::runtime_error(filename + ", " + c.name() + ": the cut ends at angle " + shown(c.scan()) + ", not " +
+                                     (scan != scans.end() ? shown(scan->second) : std::string("180 or 360")));
+        }
     }
     return s;
 }

@@ -19,22 +19,44 @@ struct SessionCut {
     std::string label() const;
     // The cut's elevation (azimuth cuts): the mean of its measured elevations.
     double meanelevation() const;
+    // The value at an angle, linear between the readings; nothing outside the cut.
+    std::optional<double> valueat(double at) const;
+    // "cut 3 (azimuth, elevation 30, H)", for messages.
+    std::string name() const;
 };
 
 struct Session {
+    std::string file;                           // the file it was read from, for messages
     std::map<std::string, std::string> header;  // "# key: value" lines
     std::vector<SessionCut> cuts;
     std::optional<double> mhz() const;
+    // START, the rotator's azimuth where the azimuth cuts' angle 0 lies and the vertical cut
+    // stands: the header's "start", else found from the first azimuth cut; nothing without either.
+    std::optional<double> start() const;
+    // The polarisations of the cuts in the order they come ("H", "V", or "" where the plan names none).
+    std::vector<std::string> polarisations() const;
 };
+
+// Where a vertical cut's readings lie in the vertical plane through the boresight, in degrees
+// downwards from the horizon in front (90 straight down, 180 the horizon behind, 270 straight up),
+// growing from its first reading and unwrapped past 360. A whole (360-degree) vertical cut is in that
+// convention already; a 180-degree one (older sessions, or rotators that cannot reach START + 180)
+// is placed by its measured azimuth a (from START) and elevation e: the source lies at
+// (cos e cos a, sin a, -sin e cos a), at atan2(sin e cos a, cos e cos a) downwards.
+std::vector<double> verticalangles(const Session& session, const SessionCut& cut);
 
 inline constexpr const char* sessioncolumns = "cut,kind,polarisation,azimuth,elevation,angle,dbm,value";
 
 // Parses the file's text; `filename` names the file in error messages. Throws std::runtime_error
-// naming the line when it is not a session file.
+// naming the line when it is not a session file: a column missing from the column line, a row cut
+// short (the last line without its line end), a cut that ends before its scan angle (the header's
+// "angles", per kind, "azimuth 360, vertical 360"; a bare number is the azimuth cuts', older
+// sessions' vertical cuts 180; without it 180 or 360).
 Session parsesession(const std::string& text, const std::string& filename);
 Session readsession(const std::string& path);
 
-// A file is taken for a session file by its content: a column line among its first lines.
+// A file is taken for a session file by its content: a first line of the header ("# ") or the
+// column line (one of its cells "cut").
 bool lookslikesession(const std::string& text);
 
 }  // namespace plpview

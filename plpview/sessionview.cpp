@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 #include "plpview/svg.h"
@@ -11,21 +12,10 @@ namespace {
 
 const double pi = std::acos(-1.0);
 
-// A cut's value at an angle, linear between its readings; nothing past its end.
-std::optional<double> valueat(const SessionCut& c, double angle) {
-    if (angle < c.angle.front() - 1e-9 || angle > c.angle.back() + 1e-9) return std::nullopt;
-    const auto hi = std::lower_bound(c.angle.begin(), c.angle.end(), angle);
-    if (hi == c.angle.begin()) return c.value.front();
-    if (hi == c.angle.end()) return c.value.back();
-    const std::size_t k = static_cast<std::size_t>(hi - c.angle.begin());
-    const double w = (angle - c.angle[k - 1]) / (c.angle[k] - c.angle[k - 1]);
-    return c.value[k - 1] + w * (c.value[k] - c.value[k - 1]);
-}
-
 // The power of a whole turn at azimuth a (any angle), linear between readings.
 double powerat(const SessionCut& c, double a) {
     a = std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
-    const double v = valueat(c, a).value_or(c.value.back());
+    const double v = c.valueat(a).value_or(c.value.back());
     return v * v;
 }
 
@@ -33,11 +23,6 @@ double strongestvalue(const Session& s) {
     double top = 0;
     for (const SessionCut& c : s.cuts) top = std::max(top, *std::max_element(c.value.begin(), c.value.end()));
     return top;
-}
-
-std::string colour(std::size_t i) {
-    static const char* const colours[] = {"#c00", "#06c", "#090", "#c60", "#909", "#088", "#660", "#555"};
-    return colours[i % 8];
 }
 
 }  // namespace
@@ -148,7 +133,10 @@ Directivity sessiondirectivity(const Session& session, bool mirror) {
 SessionView viewsession(const Session& session, bool mirror, const Model* model, double front) {
     SessionView view;
     view.session = &session;
-    for (const SessionCut& c : session.cuts) view.figures.push_back(analyse(c.value, c.scan() >= 359.9 ? 360 : 180));
+    view.mirror = mirror;
+    for (const SessionCut& c : session.cuts) {
+        view.figures.push_back(analyse(c.value, c.scan() >= 359.9 ? 360 : 180, session.file + ", " + c.name()));
+    }
     const Directivity d = sessiondirectivity(session, mirror);
     view.directivity = d.dbi;
     view.partialdirectivity = d.partial;
@@ -156,7 +144,14 @@ SessionView viewsession(const Session& session, bool mirror, const Model* model,
     if (!model) return view;
     view.model = model;
     view.warnings = frequencynotes(*model, session.mhz());
-    for (const SessionCut& c : session.cuts) view.models.push_back(sessionmodelcut(*model, session, c, front));
+    for (const SessionCut& c : session.cuts) {
+        try {
+            view.models.push_back(sessionmodelcut(*model, session, c, front));
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(session.file + ", " + c.name() + ": " + e.what());
+        }
+        view.modeltopdbi.push_back(view.models.back().strongestdbi);
+    }
     return view;
 }
 
@@ -183,122 +178,6 @@ std::vector<std::string> sessionlines(const SessionView& view) {
     return out;
 }
 
-std::string drawsession(const SessionView& view) {
-    const Session& s = *view.session;
-    const double top = strongestvalue(s);
-    std::vector<const SessionCut*> azimuthcuts;
-    for (const SessionCut& c : s.cuts) {
-        if (c.kind == "azimuth") azimuthcuts.push_back(&c);
-    }
-    const bool heatmap = azimuthcuts.size() >= 2;
-    const std::vector<std::string> lines = sessionlines(view);
-    const double cx = 360, cy = 400, radius = 280;
-    const double height = 760 + 18 * static_cast<double>(2 * lines.size() + s.cuts.size()) + (heatmap ? 300 : 0);
-    auto rof = [&](double db) { return db <= floordb ? 0 : radius * (db - floordb) / -floordb; };
-    auto xof = [&](double r, double deg) { return cx + r * std::sin(deg * pi / 180); };
-    auto yof = [&](double r, double deg) { return cy - r * std::cos(deg * pi / 180); };
-    auto text = [](double x, double y, const std::string& t, const std::string& attrs = "") {
-        return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"" + attrs + ">" + escapexml(t) + "</text>\n";
-    };
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"" +
-                      number(height, 0) + "\" viewBox=\"0 0 720 " + number(height, 0) +
-                      "\" font-family=\"sans-serif\" font-size=\"13\">\n<rect width=\"720\" height=\"" + number(height, 0) +
-                      "\" fill=\"white\"/>\n";
-    const auto name = s.header.find("antenna");
-    svg += text(20, 30, name != s.header.end() && !name->second.empty() ? name->second : "(unnamed antenna)",
-                " font-size=\"20\" font-weight=\"bold\"");
-    svg += "<g id=\"rings\" fill=\"none\" stroke=\"#999\">\n";
-    for (const double ring : {0.0, -3.0, -10.0, -20.0, -30.0}) {
-        svg += "<circle cx=\"" + number(cx) + "\" cy=\"" + number(cy) + "\" r=\"" + number(rof(ring)) + "\"/>\n";
-    }
-    svg += "</g>\n";
-    for (std::size_t i = 0; i < s.cuts.size(); ++i) {
-        const SessionCut& c = s.cuts[i];
-        std::string path;
-        for (std::size_t j = 0; j < c.value.size(); ++j) {
-            const double db = c.value[j] > 0 ? 20 * std::log10(c.value[j] / top) : floordb;
-            path += (j == 0 ? "M" : " L") + number(xof(rof(db), c.angle[j]), 2) + "," + number(yof(rof(db), c.angle[j]), 2);
-        }
-        svg += "<path class=\"cut\" d=\"" + path + "\" fill=\"none\" stroke=\"" + colour(i) + "\" stroke-width=\"1.5\"" +
-               (i >= 8 ? " stroke-dasharray=\"6 3\"" : "") + "/>\n";
-        if (i < view.models.size() && view.models[i].db.size() == c.value.size()) {
-            // The model beside it, dashed, against its own strongest value along the cut.
-            std::string model;
-            for (std::size_t j = 0; j < c.value.size(); ++j) {
-                const double db = view.models[i].db[j];
-                model += (j == 0 ? "M" : " L") + number(xof(rof(db), c.angle[j]), 2) + "," + number(yof(rof(db), c.angle[j]), 2);
-            }
-            svg += "<path class=\"model\" d=\"" + model + "\" fill=\"none\" stroke=\"" + colour(i) +
-                   "\" stroke-width=\"1\" stroke-dasharray=\"2 3\"/>\n";
-        }
-    }
-    double y = 720;
-    svg += "<g id=\"legend\">\n";
-    for (std::size_t i = 0; i < s.cuts.size(); ++i, y += 18) {
-        svg += "<line x1=\"20\" y1=\"" + number(y - 4) + "\" x2=\"50\" y2=\"" + number(y - 4) + "\" stroke=\"" + colour(i) +
-               "\" stroke-width=\"2\"/>\n" + text(58, y, "Cut " + std::to_string(s.cuts[i].number) + ": " + s.cuts[i].label());
-    }
-    svg += "</g>\n<g id=\"figures\" font-size=\"11\">\n";
-    // The figures in short, a line a cut, and what the console says beyond them, split where long.
-    for (std::size_t i = 0; i < view.figures.size(); ++i, y += 18) {
-        const Figures& f = view.figures[i];
-        std::string line = "Cut " + std::to_string(s.cuts[i].number) + ": bearing " + number(f.bearing) + "\xc2\xb0";
-        if (f.beamwidth) line += ", -3 dB width " + number(*f.beamwidth) + "\xc2\xb0";
-        if (f.fronttoback && std::isfinite(*f.fronttoback)) line += ", front-to-back " + number(*f.fronttoback) + " dB";
-        if (f.sidelobe) line += ", side lobe " + number(*f.sidelobe) + " dB";
-        if (i < view.models.size() && view.models[i].notcompared.empty()) {
-            line += "; model: difference " + number(view.models[i].rms, 2) + " dB RMS, " + number(view.models[i].largest, 2) +
-                    " dB largest";
-        }
-        svg += text(20, y, line);
-    }
-    for (std::size_t k = view.figures.size() + view.models.size(); k < lines.size(); ++k) {
-        const std::string& line = lines[k];
-        const std::size_t cut = line.size() > 100 ? line.find(" (") : std::string::npos;
-        svg += text(20, y, line.substr(0, cut));
-        y += 18;
-        if (cut != std::string::npos) {
-            svg += text(32, y, line.substr(cut + 1));
-            y += 18;
-        }
-    }
-    svg += "</g>\n";
-    if (heatmap) {
-        // Level over azimuth (across) and elevation (down, highest first), with its dB scale.
-        std::sort(azimuthcuts.begin(), azimuthcuts.end(),
-                  [](const SessionCut* a, const SessionCut* b) { return a->meanelevation() > b->meanelevation(); });
-        const double x0 = 80, w = 540, y0 = y + 20, h = 220;
-        const double rowh = h / static_cast<double>(azimuthcuts.size());
-        svg += "<g id=\"heatmap\">\n";
-        for (std::size_t r = 0; r < azimuthcuts.size(); ++r) {
-            const SessionCut& c = *azimuthcuts[r];
-            for (int a = 0; a < 360; a += 5) {
-                const std::optional<double> v = valueat(c, a + 2.5);
-                if (!v) continue;
-                const double db = *v > 0 ? std::max(floordb, 20 * std::log10(*v / top)) : floordb;
-                const double t = (db - floordb) / -floordb;  // 0 at the floor, 1 at the strongest
-                const int red = static_cast<int>(255 * t), blue = static_cast<int>(255 * (1 - t));
-                svg += "<rect x=\"" + number(x0 + w * a / 360.0) + "\" y=\"" + number(y0 + rowh * static_cast<double>(r)) +
-                       "\" width=\"" + number(w * 5 / 360.0 + 0.5) + "\" height=\"" + number(rowh + 0.5) + "\" fill=\"rgb(" +
-                       std::to_string(red) + ",40," + std::to_string(blue) + ")\"/>\n";
-            }
-            svg += text(20, y0 + rowh * (static_cast<double>(r) + 0.5) + 4, number(c.meanelevation(), 0) + "\xc2\xb0");
-        }
-        for (int a = 0; a <= 360; a += 90) svg += text(x0 + w * a / 360.0 - 8, y0 + h + 16, std::to_string(a) + "\xc2\xb0");
-        svg += text(x0, y0 + h + 36, "azimuth (degrees) across, elevation down; colour: level in dB against the strongest");
-        for (int k = 0; k <= 4; ++k) {
-            const double db = floordb + (-floordb) * k / 4.0;
-            const int red = static_cast<int>(255 * k / 4.0), blue = 255 - red;
-            svg += "<rect x=\"" + number(x0 + 110.0 * k) + "\" y=\"" + number(y0 + h + 46) + "\" width=\"20\" height=\"12\" fill=\"rgb(" +
-                   std::to_string(red) + ",40," + std::to_string(blue) + ")\"/>\n" +
-                   text(x0 + 110.0 * k + 24, y0 + h + 56, number(db, 0) + " dB");
-        }
-        svg += "</g>\n";
-    }
-    svg += "</svg>\n";
-    return svg;
-}
-
 std::string sessioncsv(const Session& s) {
     const double top = strongestvalue(s);
     std::string csv = "angle_deg";
@@ -307,7 +186,7 @@ std::string sessioncsv(const Session& s) {
     for (const double angle : s.cuts.front().angle) {
         csv += number(angle, 3);
         for (const SessionCut& c : s.cuts) {
-            const std::optional<double> v = valueat(c, angle);
+            const std::optional<double> v = c.valueat(angle);
             csv += ",";
             if (v) csv += *v > 0 ? number(20 * std::log10(*v / top), 3) : "-inf";
         }

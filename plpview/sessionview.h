@@ -1,6 +1,5 @@
-// A whole session at a glance: every cut on one polar diagram on the session's common scale, each
-// cut's figures, a heat map of level over azimuth and elevation, and the directivity where the cuts
-// cover the sphere.
+// A whole session at a glance: each cut's figures, the NEC model along every cut, and the
+// directivity where the cuts cover the sphere (its picture: sessionpicture.h).
 #pragma once
 
 #include <optional>
@@ -22,6 +21,8 @@ struct SessionView {
     std::string directivitynote;           // how it was found, or why it could not be
     const Model* model = nullptr;          // the NEC model beside the cuts, if any
     std::vector<ModelCut> models;          // the model along each cut
+    std::vector<double> modeltopdbi;       // the model's strongest gain along each cut
+    bool mirror = false;                   // an antenna symmetric up and down
     std::vector<std::string> warnings;     // a model at another frequency than the measurement
 };
 
@@ -42,8 +43,6 @@ Directivity sessiondirectivity(const Session& session, bool mirror);
 
 // With a model, it is read along every cut, at the cut's polarisation, `front` added to φ.
 SessionView viewsession(const Session& session, bool mirror, const Model* model = nullptr, double front = 0);
-
-std::string drawsession(const SessionView& view);
 
 // One row per angle of the first cut; a column per cut, in dB against the session's strongest
 // value, the other cuts interpolated at those angles (empty past a cut's end).

@@ -85,6 +85,12 @@ TEST(SessionView, TheReaderSaysWhatIsWrongAndWhere) {
          "line 4: cut 1 comes after cut 2"},
         {"one value", columns + "1,azimuth,H,0,0,0,,1\n", "cut 1 has fewer than 2 values"},
         {"an endless line", columns + std::string(10000, '1'), "line 2: a line too long"},
+        {"a last row cut short", columns + "1,azimuth,H,0,0,0,,1\n1,azimuth,H,0,0,360,,1", "line 3: the last row has no line end"},
+        {"a column missing", "cut,kind,polarisation,azimuth,angle,dbm,value\n", "line 1: the column line has no \"elevation\" column"},
+        {"a cut short of the header's angle", "# angles: azimuth 360, vertical 360\n" + columns + "1,vertical,V,0,0,0,,1\n1,vertical,V,0,180,180,,1\n",
+         "s.csv, cut 1 (vertical, V): the cut ends at angle 180, not 360"},
+        {"a cut short of any scan", columns + "1,azimuth,H,0,0,0,,1\n1,azimuth,H,0,0,120,,1\n",
+         "s.csv, cut 1 (azimuth, elevation 0, H): the cut ends at angle 120, not 180 or 360"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,6 +105,11 @@ TEST(SessionView, TheReaderSaysWhatIsWrongAndWhere) {
     EXPECT_EQ(*s.mhz(), 433.92);
     EXPECT_EQ(s.cuts.front().label(), "vertical, V");
     EXPECT_TRUE(lookslikesession(columns));
+    EXPECT_TRUE(lookslikesession("# frequency: 144.3\r\ncut,kind,polarisation,azimuth,elevation,angle,dbm\r\n"));
+    EXPECT_FALSE(lookslikesession("360\r\n1000.0\r\n"));
+    // Columns in another order are read by their names.
+    const Session reordered = parsesession("value,cut,kind,polarisation,azimuth,elevation,angle,dbm\n2,1,azimuth,H,0,0,0,\n4,1,azimuth,H,0,0,360,\n", "s.csv");
+    EXPECT_EQ(reordered.cuts.front().value, (std::vector<double>{2, 4}));
 }
 
 }  // namespace

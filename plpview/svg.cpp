@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <string>
 
 namespace plpview {
@@ -47,6 +48,28 @@ std::string text(double x, double y, const std::string& content, const std::stri
 }
 
 }  // namespace
+
+std::vector<std::size_t> traceindices(const std::vector<double>& levels, std::size_t most) {
+    const std::size_t n = levels.size();
+    std::vector<std::size_t> out;
+    if (n <= most) {
+        for (std::size_t i = 0; i < n; ++i) out.push_back(i);
+        return out;
+    }
+    const std::size_t runs = most / 2;
+    for (std::size_t r = 0; r < runs; ++r) {
+        const std::size_t from = r * n / runs, to = (r + 1) * n / runs;
+        std::size_t low = from, high = from;
+        for (std::size_t i = from; i < to; ++i) {
+            if (levels[i] < levels[low]) low = i;
+            if (levels[i] > levels[high]) high = i;
+        }
+        out.push_back(std::min(low, high));
+        if (high != low) out.push_back(std::max(low, high));
+    }
+    if (out.back() != n - 1) out.push_back(n - 1);
+    return out;
+}
 
 std::string bearingtext(const Figures& f) { return "Strongest reading at " + number(f.bearing) + " degrees"; }
 
@@ -101,24 +124,19 @@ std::string drawsvg(const PlotFile& plot, const Figures& figures, const std::vec
     svg += "</g>\n";
 
     // The trace: one closed line round a 360° scan, an open one over 0° to 180° for a half scan.
-    std::string path;
     const std::size_t n = plot.readings.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const double a = angleof(i, n, plot.scan);
-        const double r = rof(db[i]);
-        path += (i == 0 ? "M" : " L") + number(xof(r, a), 2) + "," + number(yof(r, a), 2);
-    }
-    if (plot.scan >= 360) path += " Z";
-    svg += "<path id=\"trace\" d=\"" + path + "\" fill=\"none\" stroke=\"#c00\" stroke-width=\"2\"/>\n";
-    if (modeldb && modeldb->size() == n) {
-        std::string model;
-        for (std::size_t i = 0; i < n; ++i) {
+    auto trace = [&](const std::vector<double>& levels) {
+        std::string path;
+        for (const std::size_t i : traceindices(levels)) {
             const double a = angleof(i, n, plot.scan);
-            const double r = rof((*modeldb)[i]);
-            model += (i == 0 ? "M" : " L") + number(xof(r, a), 2) + "," + number(yof(r, a), 2);
+            const double r = rof(levels[i]);
+            path += (path.empty() ? "M" : " L") + number(xof(r, a), 2) + "," + number(yof(r, a), 2);
         }
-        if (plot.scan >= 360) model += " Z";
-        svg += "<path id=\"model\" d=\"" + model +
+        return plot.scan >= 360 ? path + " Z" : path;
+    };
+    svg += "<path id=\"trace\" d=\"" + trace(db) + "\" fill=\"none\" stroke=\"#c00\" stroke-width=\"2\"/>\n";
+    if (modeldb && modeldb->size() == n) {
+        svg += "<path id=\"model\" d=\"" + trace(*modeldb) +
                "\" fill=\"none\" stroke=\"#333\" stroke-width=\"1.5\" stroke-dasharray=\"7 4\"/>\n";
     }
 

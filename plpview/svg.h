@@ -20,6 +20,11 @@ std::string drawsvg(const PlotFile& plot, const Figures& figures, const std::vec
 // "angle_deg,level_db" and one row per reading.
 std::string tocsv(const PlotFile& plot);
 
+// The readings a trace draws, in order: every one up to `most`; beyond, in each of `most / 2` equal
+// runs of readings the weakest and the strongest, so that a trace of millions of readings keeps its
+// peaks and nulls at the picture's resolution (a run is under a fifth of a degree at `most` 4000).
+std::vector<std::size_t> traceindices(const std::vector<double>& levels, std::size_t most = 4000);
+
 // A number with the given decimals, and text made safe for XML: shared by the pictures.
 std::string number(double v, int decimals = 1);
 std::string escapexml(const std::string& text);

@@ -149,6 +149,8 @@ TEST(Session, TwoElevationsAndTheVerticalPlaneWithRotctld) {
     // in front and behind as measured.
     const RunResult msi = runplpview(scratch, {"--msi", "yagi.msi", "yagi-session.csv"});
     ASSERT_EQ(msi.status, 0) << msi.err;
+    EXPECT_EQ(msi.out.find("were not measured"), std::string::npos) << msi.out;
+    EXPECT_NE(msi.out.find("No gain is known"), std::string::npos) << msi.out;
     std::vector<double> planetv;
     bool inplanetv = false;
     std::string frequency;
