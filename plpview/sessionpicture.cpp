@@ -218,7 +218,10 @@ std::string drawsession(const SessionView& view) {
         body += p.grid(false);
         const std::vector<double> angle = vertical ? verticalangles(s, c) : c.angle;
         body += p.trace(levels(c.value, top), angle, " stroke=\"" + colour(i) + "\" stroke-width=\"1.6\"" + dashes(i));
-        if (i < view.models.size()) {
+        // A model that is not compared along this cut (null there, or without phases) is not drawn.
+        const bool compared = i < view.models.size() && view.models[i].notcompared.empty() &&
+                              view.models[i].db.size() == c.value.size();
+        if (compared) {
             body += p.trace(modellevels(view, i), angle, " class=\"model\" stroke=\"#222\" stroke-width=\"1.2\" stroke-dasharray=\"3 3\"");
         }
         const Figures& f = view.figures[i];
@@ -230,7 +233,7 @@ std::string drawsession(const SessionView& view) {
         if (f.fronttoback && std::isfinite(*f.fronttoback)) more = "front-to-back " + number(*f.fronttoback) + " dB";
         if (f.sidelobe) more += (more.empty() ? "" : ", ") + std::string("side lobe ") + number(*f.sidelobe) + " dB";
         lines.push_back(more);
-        if (i < view.models.size()) {
+        if (compared) {
             lines.push_back("model: " + number(view.models[i].rms, 2) + " dB RMS, " + number(view.models[i].largest, 2) + " dB largest");
         }
         for (std::size_t k = 0; k < lines.size(); ++k) {
