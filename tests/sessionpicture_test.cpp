@@ -144,6 +144,12 @@ TEST(SessionPicture, TwelveCutsBesideTheirModelAreReadable) {
         const std::string ring = elements(svg, "circle", smalls[i], end).at(0);  // the 0 dB ring
         const double cx = attribute(ring, "cx"), cy = attribute(ring, "cy"), radius = attribute(ring, "r");
         const std::size_t model = svg.find("class=\"model\"", svg.rfind("<path", svg.find("class=\"model\"", smalls[i])));
+        // A horizontal Yagi's field along a V cut is cross-polar residue: not compared, not drawn.
+        const std::size_t line = r.out.find("Cut " + std::to_string(i + 1) + " model (");
+        if (line != std::string::npos && r.out.find("is null along this cut", line) < r.out.find('\n', line)) {
+            EXPECT_GE(model, end);
+            continue;
+        }
         ASSERT_LT(model, end);
         const std::string path = elements(svg, "path", svg.rfind("<path", model), end).at(0);
         double farthest = 0;
