@@ -34,10 +34,16 @@ bool save(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-void savewhole(const std::string& path, const std::string& bytes) {
+void discardfile(const std::string& utf8) noexcept {
+    if (utf8.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(std::u8string(utf8.begin(), utf8.end())), ec);
+}
+
+void savewhole(const std::string& path, const std::string& bytes, const std::string& what) {
     SaveFile file;
     try {
-        file = savebegin(path);
+        file = savebegin(path, what);
         savewrite(file, bytes);
         savecommit(file);
     } catch (...) {

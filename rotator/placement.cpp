@@ -22,7 +22,7 @@ struct Reading {
 
 // Checks that the sweep covered its part of the cut (`extent` degrees along its axis) and that the
 // other axis stood still; throws saying what went wrong.
-void checksweep(const Sweep& sweep, const SweepScan& scan, const std::vector<Position>& at, double extent,
+void checkcovered(const Sweep& sweep, const SweepScan& scan, const std::vector<Position>& at, double extent,
                 bool whole, std::int64_t seconds) {
     const Axis other = sweep.axis == Axis::azimuth ? Axis::elevation : Axis::azimuth;
     auto value = [](const Position& p, Axis a) { return a == Axis::azimuth ? p.azimuth : p.elevation; };
@@ -125,22 +125,39 @@ std::int64_t enoughtime(double delay, double angle, double speed) {
     return static_cast<std::int64_t>(std::ceil(std::max(0.0, delay) + angle / speed)) + 1;
 }
 
+namespace {
+
+// Where the antenna was at each of the scan's readings.
+std::vector<Position> readingsat(const SweepScan& scan) {
+    std::vector<Position> at;
+    at.reserve(scan.valLin.size());
+    for (const TrackPoint& p : readingpositions(scan.track, scan.t0, static_cast<double>(scan.seconds), scan.valLin.size())) {
+        at.push_back({p.azimuth, p.elevation});
+    }
+    return at;
+}
+
+// The degrees of the cut's plot that each of its sweeps covers.
+double sweepextent(const CutGeometry& cut) {
+    return cut.scanangle / static_cast<double>(std::max<std::size_t>(1, cut.sweeps.size()));
+}
+
+}  // namespace
+
+void checksweep(const CutGeometry& cut, std::size_t i, const SweepScan& scan) {
+    const std::vector<Position> at = readingsat(scan);
+    if (!at.empty()) checkcovered(cut.sweeps[i], scan, at, sweepextent(cut), cut.whole && cut.sweeps.size() == 1, scan.seconds);
+}
+
 Placement placecut(const CutGeometry& cut, const std::vector<SweepScan>& scans, std::size_t count) {
-    const double extent = cut.scanangle / static_cast<double>(std::max<std::size_t>(1, cut.sweeps.size()));
-    const bool wholesweep = cut.whole && cut.sweeps.size() == 1;
     std::vector<Reading> readings;
     std::vector<double> angles, values;
     for (std::size_t s = 0; s < cut.sweeps.size() && s < scans.size(); ++s) {
         const Sweep& sweep = cut.sweeps[s];
         const SweepScan& scan = scans[s];
-        const std::size_t n = scan.valLin.size();
-        std::vector<Position> at;
-        at.reserve(n);
-        for (const TrackPoint& p : readingpositions(scan.track, scan.t0, static_cast<double>(scan.seconds), n)) {
-            at.push_back({p.azimuth, p.elevation});
-        }
-        if (!at.empty()) checksweep(sweep, scan, at, extent, wholesweep, scan.seconds);
-        for (std::size_t i = 0; i < n; ++i) {
+        const std::vector<Position> at = readingsat(scan);
+        if (!at.empty()) checkcovered(sweep, scan, at, sweepextent(cut), cut.whole && cut.sweeps.size() == 1, scan.seconds);
+        for (std::size_t i = 0; i < at.size(); ++i) {
             const double angle = axisvalue(sweep, at[i]) - sweep.origin;
             readings.push_back({at[i], angle, s});
             angles.push_back(angle);
@@ -151,8 +168,11 @@ Placement placecut(const CutGeometry& cut, const std::vector<SweepScan>& scans, 
     placed.values = cut.whole ? resamplewhole(angles, values, count) : resample(angles, values, cut.scanangle);
     placed.values.resize(count, placed.values.empty() ? 0.0 : placed.values.back());
     // Where the rotator stood for each value: the sweep's axis where the value lies, in the frame of
-    // the nearest reading, and the other axis as that reading measured it.
+    // the nearest reading, and the other axis as that reading measured it. A value in a gap that no
+    // reading came near (where a rotator stopped short of an end stop, the plot joins its sweeps)
+    // is given where the nearest reading was taken, never where the antenna did not go.
     const std::vector<std::size_t> nearest = nearestreadings(readings, count, cut.scanangle, cut.whole);
+    const double step = count > 1 ? cut.scanangle / static_cast<double>(count - 1) : cut.scanangle;
     for (std::size_t j = 0; j < count; ++j) {
         const double theta = count > 1 ? cut.scanangle * static_cast<double>(j) / static_cast<double>(count - 1) : 0;
         Position p{0, 0};
@@ -162,7 +182,7 @@ Placement placecut(const CutGeometry& cut, const std::vector<SweepScan>& scans, 
             p = r.at;
             const double exact = theta + sweep.origin;
             const double onaxis = exact - 360 * std::round((exact - axisvalue(sweep, r.at)) / 360);
-            (sweep.axis == Axis::azimuth ? p.azimuth : p.elevation) = onaxis;
+            if (std::abs(onaxis - axisvalue(sweep, r.at)) <= step) (sweep.axis == Axis::azimuth ? p.azimuth : p.elevation) = onaxis;
         }
         placed.azimuth.push_back(p.azimuth);
         placed.elevation.push_back(p.elevation);

@@ -33,6 +33,9 @@ struct Placement {
 // rest short of its target.
 Placement placecut(const CutGeometry& cut, const std::vector<SweepScan>& scans, std::size_t count);
 
+// The check placecut makes of sweep `i` of the cut, alone: throws as placecut does.
+void checksweep(const CutGeometry& cut, std::size_t i, const SweepScan& scan);
+
 // TROT that would let the rotator cover `angle`: the time it took to start moving, the turn at the
 // speed it showed, and a second to spare.
 std::int64_t enoughtime(double delay, double angle, double speed);

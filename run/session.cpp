@@ -179,15 +179,19 @@ Arrival approachplan(Session& s) {
     const Position target = first.geometry.sweeps.front().approach;
     bool tilts = false;
     for (const Cut& c : s.start.cuts.cuts) tilts = tilts || c.kind == CutKind::vertical;
+    // Where the move to the first cut would not show an axis's speed, the antenna goes there by
+    // way of a point 10 degrees off it on that axis.
     Arrival probe;
-    if (tilts) {
-        const Position now = rotatorposition(s.rot);
-        if (std::abs(now.elevation - target.elevation) < 10) {
-            const RotatorRange& r = s.start.range;
-            const double up = target.elevation + 10 <= r.maxel ? target.elevation + 10 : target.elevation - 10;
-            probe = turnto(s.rot, {target.azimuth, up});
-        }
+    const Position now = rotatorposition(s.rot);
+    const RotatorRange& r = s.start.range;
+    Position via = target;
+    if (std::abs(now.azimuth - target.azimuth) < 10) {
+        via.azimuth = target.azimuth - 10 >= r.minaz ? target.azimuth - 10 : target.azimuth + 10;
     }
+    if (tilts && std::abs(now.elevation - target.elevation) < 10) {
+        via.elevation = target.elevation + 10 <= r.maxel ? target.elevation + 10 : target.elevation - 10;
+    }
+    if (via.azimuth != target.azimuth || via.elevation != target.elevation) probe = turnto(s.rot, via);
     Arrival arrival = turnto(s.rot, target);
     if (!(arrival.azspeed > 0)) arrival.azspeed = probe.azspeed;
     if (!(arrival.elspeed > 0)) arrival.elspeed = probe.elspeed;
@@ -258,6 +262,8 @@ std::vector<SweepScan> scancut(Session& s, const Cut& cut, std::size_t k) {
         if (i > 0) turnto(s.rot, sweep.approach);
         const bool toprompt = s.TSA.prompts;
         scans.push_back(scansweep(s, sweep));
+        // A sweep that did not cover its part of the cut ends the cut now, not after the next one.
+        checksweep(cut.geometry, i, scans.back());
         if (toprompt && k == 0 && i == 0) {
             showpointsadvice(static_cast<std::int64_t>(scans.back().valLin.size()), s.settings.Npoints, settingsfilename);
         }
@@ -323,7 +329,7 @@ void savecut(Session& s, Measured m, std::size_t k) {
     }
     const std::string session = sessiontextnow(s);
     try {
-        savewhole(s.sessionfile(), session);
+        savewhole(s.sessionfile(), session, "the session file");
         s.sessionsaved = s.sessionfile();
         s.sessioncuts = s.done.size();
     } catch (const std::exception& e) {
@@ -339,6 +345,14 @@ void savecut(Session& s, Measured m, std::size_t k) {
         for (const std::string& f : failed) all += (all.empty() ? "" : "; ") + f;
         throw std::runtime_error(all);
     }
+}
+
+// The antenna's answers into the files of the cuts measured so far.
+void saveanswers(Session& s) {
+    for (const Measured& m : s.done) {
+        if (!m.savedas.empty()) savewhole(m.savedas, plottext(s, m));
+    }
+    if (!s.sessionsaved.empty()) savewhole(s.sessionsaved, sessiontextnow(s), "the session file");
 }
 
 }  // namespace
@@ -394,17 +408,30 @@ void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const Ses
             std::size_t count = 0;
             for (const SweepScan& scan : scans) count += scan.valLin.size();
             const Placement placed = placecut(cut.geometry, scans, count);
-            const std::exception_ptr unanswered = k == 0 ? askantenna(s, cut, k) : nullptr;
             savecut(s, {cut, settings.Path + cutfilename(start.cuts, cut, start.testname), placed.values, placed.azimuth,
                         placed.elevation, plotstamp(), {}},
                     k);
             interruptnote("antscan: interrupted; " + kept(s) + "\n");
-            if (unanswered) std::rethrow_exception(unanswered);
+            if (k == 0) {
+                // The cut is saved before its questions, so that neither the end of input nor the
+                // interrupt key there loses it; the answers then go into its files.
+                const std::exception_ptr unanswered = askantenna(s, cut, k);
+                saveanswers(s);
+                if (unanswered) std::rethrow_exception(unanswered);
+            }
             showmsg({"Saved cut", s.number(k), "(" + cutlabel(cut) + ")", "to file", s.done.back().file.substr(settings.Path.size())});
         }
     } catch (const std::exception& e) {
         interruptnote("");
-        throw std::runtime_error(std::string(e.what()) + "; " + kept(s));
+        // "No plot file was written" is said of the cut under way, not of the ones kept.
+        std::string what = e.what();
+        const std::string none = "; no plot file was written";
+        if (const std::size_t at = what.rfind(none); at != std::string::npos && at + none.size() == what.size()) {
+            what.resize(at);
+            what += "; cut " + std::to_string(s.done.size() + 1) + " (" + cutlabel(start.cuts.cuts[s.done.size()]) +
+                    ") was not saved";
+        }
+        throw std::runtime_error(what + "; " + kept(s));
     }
     interruptnote("");
 }
