@@ -119,12 +119,6 @@ void writeplotfile(const PlotSettings& settings, const std::string& testname, co
     const std::string target = plotfilename(settings, testname);
     PlotAnswers a;
     PlotWriter out;
-    // While the antenna's questions are asked, the readings wait in a recovery file, so that the
-    // interrupt key at a question loses nothing; it goes once the plot file is complete.
-    a.stamp = plotstamp();
-    const std::string waiting = saverecovery(target, plotfiletext(settings, valNorm, a));
-    a.stamp.clear();
-    if (!waiting.empty()) interruptnote("antscan: interrupted; the readings are saved in " + waiting + "\n");
     try {
         out.file = savebegin(target);
         headlines(out, settings, valNorm);
@@ -142,21 +136,11 @@ void writeplotfile(const PlotSettings& settings, const std::string& testname, co
         out.filewrite(halffield(settings));
         out.push();
         savecommit(out.file);
-        interruptnote("");
-        discardfile(waiting);
     } catch (const std::exception& e) {
-        interruptnote("");
         saveabandon(out.file);
         // The measurement is not lost with the file: it goes where a file can still be written.
         if (a.stamp.empty()) a.stamp = plotstamp();
-        const std::string text = plotfiletext(settings, valNorm, a);
-        std::string saved = waiting;
-        try {
-            if (!saved.empty()) savewhole(saved, text);
-        } catch (const std::exception&) {
-            // The readings stay there without the answers.
-        }
-        if (saved.empty()) saved = saverecovery(target, text);
+        const std::string saved = saverecovery(target, plotfiletext(settings, valNorm, a));
         throw std::runtime_error(std::string(e.what()) +
                                  (saved.empty() ? "; the readings could not be saved anywhere else either"
                                                 : "; the readings are saved in " + saved));

@@ -34,12 +34,6 @@ bool save(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-void discardfile(const std::string& utf8) noexcept {
-    if (utf8.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(std::u8string(utf8.begin(), utf8.end())), ec);
-}
-
 void savewhole(const std::string& path, const std::string& bytes, const std::string& what) {
     SaveFile file;
     try {

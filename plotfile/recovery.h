@@ -13,9 +13,6 @@ namespace antscan {
 // be saved nowhere. Never throws.
 std::string saverecovery(const std::string& target, const std::string& bytes);
 
-// Removes the file (a recovery file no longer needed), if there is one. Never throws.
-void discardfile(const std::string& utf8) noexcept;
-
 // Saves the bytes as the whole file at `path` (UTF-8): written beside it, then renamed onto it, so
 // that the file is never seen half written. Throws naming the file when it cannot be saved.
 void savewhole(const std::string& path, const std::string& bytes, const std::string& what = "the plot file");

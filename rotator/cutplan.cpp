@@ -54,14 +54,15 @@ Sweep elevationsweep(const RotatorRange& range, double az, double origin, int di
 
 }  // namespace
 
-Cut verticalplane(const RotatorRange& range, double start, const Position& now) {
+Cut verticalplane(const RotatorRange& range, double start, const Position& now, std::optional<double> endnear) {
     Cut cut;
     cut.kind = CutKind::vertical;
     double front = start, back = start + 180;
     framenear(range, start, now.azimuth, front);
     const bool reachback = framenear(range, start + 180, now.azimuth, back);
     const double lowest = range.minel, top = range.minel + 180;
-    const int direction = std::abs(now.elevation - lowest) <= std::abs(now.elevation - top) ? 1 : -1;
+    int direction = std::abs(now.elevation - lowest) <= std::abs(now.elevation - top) ? 1 : -1;
+    if (endnear) direction = std::abs(*endnear - lowest) <= std::abs(*endnear - top) ? 1 : -1;
     if (!reachback) {
         cut.halfplane = true;
         cut.geometry.scanangle = 180;
@@ -113,9 +114,12 @@ struct Planner {
         return cut;
     }
 
-    // The nearer way round of the azimuth cut at e, or the vertical plane, from `now`.
-    Cut nearest(const Cut& what, const Position& now) const {
-        if (what.kind == CutKind::vertical) return verticalplane(range, start, now);
+    // The nearer way round of the azimuth cut at e, or the vertical plane, from `now`; a vertical
+    // plane that ends a polarisation before the next ends nearer the horizon.
+    Cut nearest(const Cut& what, const Position& now, bool beforechange) const {
+        if (what.kind == CutKind::vertical) {
+            return verticalplane(range, start, now, beforechange ? std::optional<double>(0) : std::nullopt);
+        }
         Cut cw = azimuthcut(what.elevation, true), ccw = azimuthcut(what.elevation, false);
         return movebetween(now, ccw.geometry.sweeps.front().approach) <
                        movebetween(now, cw.geometry.sweeps.front().approach)
@@ -143,7 +147,8 @@ CutPlan plancuts(const PlanKeys& keys, const RotatorRange& range, const TurnPlan
     const std::string pols = keys.polarisations.empty() ? std::string(1, '\0') : keys.polarisations;
     const std::vector<double> levels = keys.elevations.empty() ? std::vector<double>{now.elevation} : keys.elevations;
     Position at = now;
-    for (const char pol : pols) {
+    for (std::size_t g = 0; g < pols.size(); ++g) {
+        const char pol = pols[g];
         // The elevations upwards or downwards, the vertical plane before or after them: whichever
         // leaves the least to move, each cut turned the nearer way round (the plan's own order
         // where they are equal).
@@ -158,8 +163,9 @@ CutPlan plancuts(const PlanKeys& keys, const RotatorRange& range, const TurnPlan
                 if (keys.vertical) order.insert(verticalfirst ? order.begin() : order.end(), Cut{CutKind::vertical, pol, 0, {}, false});
                 Position from = at;
                 double cost = 0;
-                for (Cut& cut : order) {
-                    cut = planner.nearest(cut, from);
+                for (std::size_t c = 0; c < order.size(); ++c) {
+                    Cut& cut = order[c];
+                    cut = planner.nearest(cut, from, c + 1 == order.size() && g + 1 < pols.size());
                     cut.polarisation = pol;
                     for (const Sweep& sweep : cut.geometry.sweeps) {
                         cost += movebetween(from, sweep.approach);

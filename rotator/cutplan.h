@@ -7,6 +7,7 @@
 // downwards as the antenna stands.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,10 @@ std::string cutlabel(const Cut& cut);
 // frame nearest the antenna, the nearer first, starting from the nearer end of the elevation range
 // and the second going back the other way. Where no frame of the rotator holds START + 180, the
 // half plane: one sweep at START, whose plot angle 0 is the lowest elevation.
-Cut verticalplane(const RotatorRange& range, double start, const Position& from);
+// With `endnear`, the second sweep ends at the end of the elevation nearer to it instead (the
+// horizon, where the operator turns the antenna on its mount between polarisations).
+Cut verticalplane(const RotatorRange& range, double start, const Position& from,
+                  std::optional<double> endnear = std::nullopt);
 
 // How far, in degrees of the farther axis, the antenna moves between two positions.
 double movebetween(const Position& a, const Position& b);

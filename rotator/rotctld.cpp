@@ -164,6 +164,8 @@ Position rotatorreadposition(Rotator& rot) {
     return {rot.azimuth, angleof(rot, "elevation", el)};
 }
 
+void rotatorrebase(Rotator& rot, double turns) { rot.azimuth += 360 * turns; }
+
 void rotatorset(Rotator& rot, double azimuth, double elevation) {
     const std::string command = "P " + degrees(azimuth) + " " + degrees(elevation);
     send(rot, command);

@@ -53,6 +53,10 @@ RotatorRange parserange(const std::vector<std::string>& lines);
 // rotator/azimuth.h), so that every position the program holds is in the rotator's own frame.
 Position rotatorposition(Rotator& rot);
 
+// Moves the frame the azimuth is followed in by whole turns: for a controller found to stand, in
+// its own frame, a number of turns from where its report was taken to be.
+void rotatorrebase(Rotator& rot, double turns);
+
 // The same in two halves, so that a poll can be sent and its answer taken at the next poll without
 // waiting for it in between: the position is that of the moment the question went out.
 void rotatoraskposition(Rotator& rot);

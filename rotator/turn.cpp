@@ -93,15 +93,29 @@ Arrival turnto(Rotator& rot, const Position& goal, bool sent) {
             lastprogress = t;
         }
         recent.push_back(now);
-        if (recent.size() > 3) recent.erase(recent.begin());
+        if (recent.size() > 4) recent.erase(recent.begin());
         // There, and come to rest: a rotator still closing in would start the scan from elsewhere.
-        // A rotator hunting a little about its target is at rest too.
-        bool resting = recent.size() == 3;
-        for (const Position& p : recent) {
-            resting = resting && std::abs(p.azimuth - recent.front().azimuth) <= 1.0 &&
-                      std::abs(p.elevation - recent.front().elevation) <= 1.0;
+        // A rotator hunting about its target is at rest too: over the last four polls the mean of
+        // the later two is where the earlier two were, and none strays beyond the landing.
+        bool resting = recent.size() == 4;
+        if (resting) {
+            for (const auto axis : {&Position::azimuth, &Position::elevation}) {
+                const double early = (recent[0].*axis + recent[1].*axis) / 2, late = (recent[2].*axis + recent[3].*axis) / 2;
+                const auto [lo, hi] = std::minmax({recent[0].*axis, recent[1].*axis, recent[2].*axis, recent[3].*axis});
+                resting = resting && std::abs(late - early) <= 0.5 && hi - lo <= 2 * landing;
+            }
         }
         if (distance(now) <= landing && resting) break;
+        // A controller that reports its azimuth modulo 360 may stand at the target in its own frame
+        // while its report says a turn away: still at rest there 5 s after it was sent (a rotator
+        // that is a turn away sets off well before), the frame is taken from the target.
+        if (resting && t - lastprogress > std::chrono::seconds(5) &&
+            std::abs(std::remainder(now.azimuth - azimuth, 360.0)) <= landing &&
+            std::abs(now.elevation - elevation) <= landing && std::abs(now.azimuth - azimuth) > 180) {
+            rotatorrebase(rot, std::round((azimuth - now.azimuth) / 360));
+            now.azimuth = rot.azimuth;
+            break;
+        }
         const double seconds = std::chrono::duration<double>(t - began).count();
         if (t - lastprogress > std::chrono::seconds(10)) {
             clearprogress();
@@ -145,13 +159,20 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, Clock::tim
                                   (track.empty() ? "its start" : onedecimal(track.back().azimuth) + " degrees") +
                                   " when it was last seen; no plot file was written");
     };
+    // Each leg turns the sweep's axis; the other axis is sent where it came to rest, so that a
+    // controller that landed a little short of it is not driven there during the sweep.
+    Position rest;
+    auto send = [&](const Position& leg) {
+        rotatorset(rot, sweep.axis == Axis::azimuth ? leg.azimuth : rest.azimuth,
+                   sweep.axis == Axis::azimuth ? rest.elevation : leg.elevation);
+    };
     // The antenna rests where it is until the first leg goes out: that is the track's first point,
     // so that no reading before the first poll is put where the antenna had not yet been.
     auto asked = Clock::now();
     try {
-        const Position rest = rotatorposition(rot);
+        rest = rotatorposition(rot);
         track.push_back({clockseconds(Clock::now()), rest.azimuth, rest.elevation});
-        rotatorset(rot, sweep.legs[next].azimuth, sweep.legs[next].elevation);
+        send(sweep.legs[next]);
         // Each poll's question goes out at once and its answer is taken at the next poll, so that
         // the program wakes once a poll.
         asked = Clock::now();
@@ -174,7 +195,7 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, Clock::tim
             // The next leg goes out well before this one ends, so that the turn goes on without a stop.
             if (next + 1 < sweep.legs.size() && travelled(p) >= travelled(sweep.legs[next]) - 45) {
                 ++next;
-                rotatorset(rot, sweep.legs[next].azimuth, sweep.legs[next].elevation);
+                send(sweep.legs[next]);
             }
             asked = Clock::now();
             rotatoraskposition(rot);

@@ -151,12 +151,14 @@ void run() {
             showmsg({"The rotator's range holds no whole turn from START =", degreestext(r.start) + ":", "the turn goes from",
                      degreestext(plan.begin), "to", degreestext(plan.begin + 360) + ",", "and the plot's 0 degrees stays at START"});
         }
+        // The same reckoning as the scan's own check afterwards: the start, the turn and a second.
         const double speed = arrival.azspeed;
-        if (speed > 0 && r.angle / speed > static_cast<double>(r.seconds)) {
+        if (speed > 0 && enoughtime(arrival.startup, r.angle, speed) > r.seconds) {
             showmsg({"The rotator turns at about", onedecimal(speed), "degrees per second: the", degreestext(r.angle),
-                     "degrees of the scan take about", onedecimal(r.angle / speed), "s, longer than TROT =",
+                     "degrees of the scan take about", onedecimal(std::max(0.0, arrival.startup) + r.angle / speed),
+                     "s with its start, too long for TROT =",
                      std::to_string(r.seconds) + ";", "set TROT =",
-                     std::to_string(std::max(enoughtime(arrival.startup, r.angle, speed), r.seconds + 1)), "or more"});
+                     std::to_string(enoughtime(arrival.startup, r.angle, speed)), "or more"});
         }
         prompt("Ready: press <ENTER> to start the scan; the rotator turns clockwise from " +
                degreestext(plan.plotoffset != 0 ? plan.begin : r.start) + " through " + degreestext(r.angle) + " degrees ");

@@ -364,7 +364,7 @@ std::string speedadvice(const std::string& cuts, const std::string& axis, double
     if (enough <= seconds) return {};
     return "The rotator turns at about " + onedecimal(speed) + " degrees per second in " + axis + ": the " +
            degreestext(angle) + " degrees of " + cuts + " take about " + onedecimal(std::max(0.0, startup) + angle / speed) +
-           " s, longer than " + key + " = " + std::to_string(seconds) + "; set " + key + " = " + std::to_string(enough) +
+           " s with its start, too long for " + key + " = " + std::to_string(seconds) + "; set " + key + " = " + std::to_string(enough) +
            " or more";
 }
 

@@ -134,6 +134,13 @@ const RotatorRun rotatorruns[] = {
     // A controller that wraps its report: resting at -0.3 it says 359.7, at 360 it says 0. Its
     // azimuth is followed through north both ways.
     {"WrapsItsReport", {"--speed", "90", "--wrap", "--hunt", "0.3", "--azimuth", "10"}, {"TROT = 8"}, "0", 90},
+    // The same controller on -180 to 180, left at -180 by a turn the other way: its report says
+    // 180, a turn from where it stands in its own frame. Asked to go to -180, it stays: it is there.
+    {"WrapsItsReportAtTheEndOfItsRange", {"--speed", "90", "--wrap", "--az-only", "--min", "-180", "--max", "180",
+                                          "--azimuth", "-180"},
+     {"TROT = 8"}, "0", 90},
+    // Hunting wider than a degree either way about its target.
+    {"HuntsWideAboutItsTarget", {"--speed", "60", "--hunt", "0.8", "--azimuth", "200"}, {"TROT = 10"}, "100", 60},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rotator, RotatorRuns, ::testing::ValuesIn(rotatorruns),

@@ -215,8 +215,9 @@ TEST(Session, BothPolarisationsOnOneScale) {
     for (const Received& c : r.rotatorcommands) {
         if (c.bytes.rfind("P ", 0) == 0) targets.push_back(std::atof(c.bytes.c_str() + 2));
     }
-    ASSERT_GE(targets.size(), 8u);
-    EXPECT_EQ(std::vector<double>(targets.begin(), targets.begin() + 4), (std::vector<double>{90, 180, 270, 360}));
+    // Before them, the move to the start by way of a point 10 degrees off it, for the rotator's speed.
+    ASSERT_GE(targets.size(), 10u);
+    EXPECT_EQ(std::vector<double>(targets.begin(), targets.begin() + 6), (std::vector<double>{-10, 0, 90, 180, 270, 360}));
     EXPECT_EQ(std::vector<double>(targets.end() - 4, targets.end()), (std::vector<double>{270, 180, 90, 0}));
     EXPECT_TRUE(leftstopped(r));
 }
@@ -301,9 +302,14 @@ TEST_P(SessionEnds, DuringTheSecondCutTheFirstIsKept) {
 const Interruption sessionends[] = {
     {"InterruptKey", {}, "145\nyagi\n\nMy Yagi\n5\nh\n", "Running cut 2 of 2: elevation 30\n",
      "antscan: interrupted; cut 1 (elevation 0) is kept in yagi-el0.PLP and yagi-session.csv\n"},
-    // Cut 1: the approach and four legs; cut 2: the approach, then the connection drops.
-    {"RotatorLost", {"--drop-after", "6", "--drop-delay", "1"}, "145\nyagi\n\nMy Yagi\n5\nh\n", "",
+    // Cut 1: the move by way of a point 10 degrees off (for the speed), the approach and four legs;
+    // cut 2: the approach (sent while the antenna's questions are asked), its first leg, then the
+    // connection drops.
+    {"RotatorLost", {"--drop-after", "8", "--drop-delay", "1"}, "145\nyagi\n\nMy Yagi\n5\nh\n", "",
      "lost the connection to rotctld"},
+    // The cut is saved before its questions: the interrupt key there keeps it.
+    {"InterruptAtTheQuestions", {}, "145\nyagi\n\n", "Name of antenna? ",
+     "antscan: interrupted; cut 1 (elevation 0) is kept in yagi-el0.PLP and yagi-session.csv\n"},
     {"InputEndsAtTheQuestions", {}, "145\nyagi\n\nMy Yagi\n", "",
      "console input ended at the prompt \"How many elements? \"; cut 1 (elevation 0) is kept in yagi-el0.PLP and "
      "yagi-session.csv"},
@@ -378,7 +384,7 @@ TEST(Session, APlanFromWhereAWholeTurnLeftAG5500) {
 // time; with TROT_VERTICAL long enough the plane is measured, joined across the short ends.
 TEST(Session, TheVerticalPlaneOnASlowElevationThatStopsShort) {
     const std::vector<std::string> g5500 = {"--speed", "90", "--el-speed", "20", "--min", "0", "--max", "450",
-                                            "--min-el", "0", "--max-el", "180", "--el-short", "2"};
+                                            "--min-el", "0", "--max-el", "180", "--el-short", "2", "--short", "2"};
     {
         Scratch scratch;
         const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0"},
@@ -415,6 +421,22 @@ TEST(Session, TheVerticalPlaneOnASlowElevationThatStopsShort) {
     ASSERT_EQ(vertical.size(), 2u * 290 + 15);
     // Each sweep stopped 2 degrees short of its end: the gaps at 0 and 180 are joined.
     expectalong(vertical, 360, 20.0 * 11 / 289, [](double t) { return verticalbeam(t, 0); }, {0, 180}, 3);
+    // The azimuth stood still where it had landed (2 short of START or START + 180) through each
+    // sweep, and no row claims an elevation beyond the rotator's range.
+    std::vector<std::string> header;
+    const auto rows = sessionrows(scratch.read("yagi-session.csv"), header);
+    ASSERT_EQ(rows.size(), 290u + 580);
+    double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+    for (std::size_t j = 290; j < rows.size(); ++j) {
+        const double az = std::atof(rows[j][3].c_str()), el = std::atof(rows[j][4].c_str());
+        const int half = std::abs(std::remainder(az - 180, 360.0)) < 90;
+        lo[half] = std::min(lo[half], az);
+        hi[half] = std::max(hi[half], az);
+        EXPECT_GE(el, -0.01) << j;
+        EXPECT_LE(el, 180 + 0.01) << j << ": " << rows[j][3] << "," << rows[j][4] << "," << rows[j][5];
+    }
+    EXPECT_LT(hi[0] - lo[0], 0.05);
+    EXPECT_LT(hi[1] - lo[1], 0.05);
 }
 
 // An analyser pulled out 2 s into the second cut is reported at once, not when the cut's time is
