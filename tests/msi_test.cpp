@@ -386,11 +386,16 @@ TEST(Planet, AnOutputOntoAnInputAndOptionsThatDoNotApplyAreRefused) {
         const RunResult r = runplpview(scratch, c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.says);
-        EXPECT_EQ(scratch.read("s.csv"), session);
-        EXPECT_EQ(scratch.read("H.PLP"), plot);
-        EXPECT_EQ(scratch.read("V.PLP"), plot);
+        EXPECT_TRUE(scratch.read("s.csv") == session) << "s.csv overwritten";
+        EXPECT_TRUE(scratch.read("H.PLP") == plot) << "H.PLP overwritten";
+        EXPECT_TRUE(scratch.read("V.PLP") == plot) << "V.PLP overwritten";
         EXPECT_FALSE(scratch.exists("s.svg"));
     }
+    // Without -o, a session's CSV is written beside it under a name of its own.
+    const RunResult r = runplpview(scratch, {"--csv", "s.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nWrote s-levels.csv\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(scratch.read("s.csv") == session) << "s.csv overwritten";
 }
 
 // Bad session input is refused naming the file, the line or the cut, and nothing is written.
