@@ -10,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "analyser/readreal.h"
 #include "antscan_version.h"
@@ -29,8 +30,14 @@
 namespace {
 
 // Written as antscan writes its plot files: to a temporary file beside it, renamed onto the name when
-// complete, so that a failed write leaves any older file as it was.
-void save(const std::filesystem::path& path, const std::string& bytes, const char* what) {
+// complete, so that a failed write leaves any older file as it was. Never onto one of the files read.
+void save(const std::filesystem::path& path, const std::string& bytes, const char* what, const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) {
+        std::error_code error;
+        if (std::filesystem::equivalent(path, input, error)) {
+            throw std::runtime_error("the output " + path.string() + " is the input file " + input + ": give another output name");
+        }
+    }
     antscan::SaveFile file = antscan::savebegin(antscan::fromsystemtext(path.string()), what);
     try {
         antscan::savewrite(file, bytes);
@@ -62,8 +69,8 @@ int viewsession(const std::string& file, bool csv, bool mirror, const std::strin
     if (!modelfile.empty()) model = plpview::readmodel(modelfile, mhz ? mhz : session.mhz());
     const plpview::SessionView view = plpview::viewsession(session, mirror, model ? &*model : nullptr, front);
     std::filesystem::path out = output.empty() ? std::filesystem::path(file) : std::filesystem::path(output);
-    if (output.empty()) out.replace_extension(csv ? "-levels.csv" : ".svg");
-    save(out, csv ? plpview::sessioncsv(session) : plpview::drawsession(view), csv ? "the CSV file" : "the picture");
+    if (output.empty()) out.replace_filename(out.stem().string() + (csv ? "-levels.csv" : ".svg"));
+    save(out, csv ? plpview::sessioncsv(session) : plpview::drawsession(view), csv ? "the CSV file" : "the picture", {file, modelfile});
     for (const std::string& line : plpview::sessionlines(view)) std::printf("%s\n", line.c_str());
     std::printf("Wrote %s\n", out.string().c_str());
     return 0;
@@ -79,9 +86,10 @@ bool issession(const std::string& path) {
 }
 
 // The Planet file written, then what the console says of it (`chosen`: which polarisation, if any).
-void savemsi(const std::string& out, const plpview::MsiSource& source, const std::string& chosen = "") {
+void savemsi(const std::string& out, const plpview::MsiSource& source, const std::vector<std::string>& inputs,
+             const std::string& chosen = "") {
     const plpview::Msi msi = plpview::makemsi(source);
-    save(out, msi.text, "the Planet file");
+    save(out, msi.text, "the Planet file", inputs);
     if (!chosen.empty()) std::printf("%s\n", chosen.c_str());
     for (const std::string& note : msi.notes) std::printf("%s\n", note.c_str());
     std::printf("Wrote %s\n", out.c_str());
@@ -89,7 +97,7 @@ void savemsi(const std::string& out, const plpview::MsiSource& source, const std
 
 // A Planet file from a horizontal and a vertical cut.
 int writemsi(const std::string& out, const std::string& hfile, const std::string& vfile, std::optional<double> gain,
-             std::optional<double> mhz) {
+             std::optional<double> mhz, const std::vector<std::string>& inputs) {
     const plpview::PlotFile h = plpview::readplotfile(hfile);
     plpview::MsiSource source;
     source.horizontal = plpview::msicut(h, hfile);
@@ -99,7 +107,7 @@ int writemsi(const std::string& out, const std::string& hfile, const std::string
     source.polarisation = h.polarisation.find("Vertical") != std::string::npos ? "V" : "H";
     source.mhz = mhz;
     source.gain = gain;
-    savemsi(out, source);
+    savemsi(out, source, inputs);
     return 0;
 }
 
@@ -114,13 +122,17 @@ int writesessionmsi(const std::string& out, const std::string& file, std::option
     source.gain = gain;
     source.mirror = mirror;
     if (!gain) {
+        // A partial directivity (one polarisation's power) overstates the gain: it is not written.
         const plpview::Directivity d = plpview::sessiondirectivity(session, mirror);
-        source.gain = d.dbi;
-        if (source.gain) source.gainsource = d.partial.empty() ? "the session's directivity"
-                                                                : "the session's partial directivity (" + d.partial +
-                                                                      " only: the total needs both polarisations)";
+        if (d.dbi && d.partial.empty()) {
+            source.gain = d.dbi;
+            source.gainsource = "the session's directivity";
+        } else if (d.dbi) {
+            source.nogain = "the session's partial directivity (" + d.partial + " only, " + plpview::number(*d.dbi, 2) +
+                            " dBi) overstates the gain (give --gain DBI, or measure both polarisations)";
+        }
     }
-    savemsi(out, source, chosen);
+    savemsi(out, source, {file}, chosen);
     return 0;
 }
 
@@ -135,7 +147,7 @@ int withmodel(const std::string& file, const std::string& modelfile, double fron
     for (const std::string& note : plpview::frequencynotes(model, mhz)) lines.push_back(note);
     std::filesystem::path out = output.empty() ? std::filesystem::path(file) : std::filesystem::path(output);
     if (output.empty()) out.replace_extension(".svg");
-    save(out, plpview::drawsvg(plot, figures, &cut.db, lines), "the picture");
+    save(out, plpview::drawsvg(plot, figures, &cut.db, lines), "the picture", {file, modelfile});
     std::printf("%s\n%s\n%s\n%s\n", plpview::bearingtext(figures).c_str(), plpview::beamwidthtext(figures).c_str(),
                 plpview::fronttobacktext(figures).c_str(), plpview::sidelobetext(figures).c_str());
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
@@ -163,7 +175,7 @@ int run(const std::vector<std::string>& files, bool csv, bool common, std::optio
         const plpview::Pattern& p = patterns.front();
         std::filesystem::path out = output.empty() ? std::filesystem::path(files.front()) : std::filesystem::path(output);
         if (output.empty()) out.replace_extension(csv ? ".csv" : ".svg");
-        save(out, csv ? plpview::tocsv(p.plot) : plpview::drawsvg(p.plot, p.figures), csv ? "the CSV file" : "the picture");
+        save(out, csv ? plpview::tocsv(p.plot) : plpview::drawsvg(p.plot, p.figures), csv ? "the CSV file" : "the picture", files);
         std::printf("%s\n%s\n%s\n%s\nWrote %s\n", plpview::bearingtext(p.figures).c_str(),
                     plpview::beamwidthtext(p.figures).c_str(), plpview::fronttobacktext(p.figures).c_str(),
                     plpview::sidelobetext(p.figures).c_str(), out.string().c_str());
@@ -186,7 +198,9 @@ int run(const std::vector<std::string>& files, bool csv, bool common, std::optio
         out = std::filesystem::path(files.front());
         out.replace_filename(out.stem().string() + (csv ? "-compare.csv" : "-compare.svg"));
     }
-    save(out, csv ? plpview::comparisoncsv(c) : plpview::drawcomparison(c), csv ? "the CSV file" : "the picture");
+    std::vector<std::string> inputs = files;
+    if (!modelfile.empty()) inputs.push_back(modelfile);
+    save(out, csv ? plpview::comparisoncsv(c) : plpview::drawcomparison(c), csv ? "the CSV file" : "the picture", inputs);
     for (const std::string& line : plpview::comparisontext(c)) std::printf("%s\n", line.c_str());
     for (const std::string& line : modellines) std::printf("%s\n", line.c_str());
     std::printf("Wrote %s\n", out.string().c_str());
@@ -204,6 +218,7 @@ int main(int argc, char** argv) {
     std::optional<double> referencegain;
     std::string output, model, msi, polarisation;
     double front = 0, elevation = 0;
+    bool elevationgiven = false;
     std::optional<double> gain, mhz;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -253,6 +268,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             elevation = *e;
+            elevationgiven = true;
         } else if (!a.empty() && a[0] != '-') {
             files.push_back(a);
         } else {
@@ -263,6 +279,11 @@ int main(int argc, char** argv) {
     // Ctrl+C removes a file half written; a file-size limit is a failed write that is reported.
     antscan::installinterrupthandler();
     try {
+        if (elevationgiven && files.size() == 1 && issession(files.front())) {
+            std::fprintf(stderr, "plpview: --model-elevation reads a .PLP file's cut; %s is a session, whose cuts give their own elevations\n",
+                         files.front().c_str());
+            return 2;
+        }
         if (!msi.empty() && files.size() == 1 && issession(files.front())) {
             return writesessionmsi(msi, files.front(), gain, mirror, polarisation);
         }
@@ -282,10 +303,10 @@ int main(int argc, char** argv) {
                     gain = c.patterns[1].gaindbi;
                     std::printf("GAIN %.2f dBi is the estimate against %s\n", *gain, files[0].c_str());
                 }
-                return writemsi(msi, files[1], files[2], gain, mhz);
+                return writemsi(msi, files[1], files[2], gain, mhz, files);
             }
             if (files.size() != 2 || common || referencegain) return usage();
-            return writemsi(msi, files[0], files[1], gain, mhz);
+            return writemsi(msi, files[0], files[1], gain, mhz, files);
         }
         if (files.size() == 1 && !common && !referencegain && issession(files.front())) {
             return viewsession(files.front(), csv, mirror, output, model, front, mhz);

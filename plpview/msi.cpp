@@ -169,7 +169,8 @@ Msi makemsi(const MsiSource& s) {
     }
     Msi msi;
     const Degrees h = horizontal(s.horizontal), v = vertical(s);
-    const double top = std::max(*std::max_element(h.level.begin(), h.level.end()), *std::max_element(v.level.begin(), v.level.end()));
+    const double written = std::max(*std::max_element(h.level.begin(), h.level.end()), *std::max_element(v.level.begin(), v.level.end()));
+    const double top = std::max(written, db(s.reference));
     // The losses written (before their rounding to 0.01 dB, which would make a flat top of several
     // degrees), which the header's figures are read from.
     std::vector<double> hloss, vloss;
@@ -178,6 +179,12 @@ Msi makemsi(const MsiSource& s) {
         vloss.push_back(std::min(deepest, top - v.level[k]));
     }
     std::vector<std::string> comment;
+    if (top - written >= 0.005) {
+        msi.notes.push_back("The strongest level written is " + fixed(top - written, 2) + " dB below the session's strongest reading, in " +
+                            s.referencewhere + ": the losses are relative to that reading");
+        comment.push_back("losses relative to the strongest reading, " + fixed(top - written, 2) + " dB above the cuts written, in " +
+                          s.referencewhere);
+    }
     if (!h.mirrored.empty()) {
         msi.notes.push_back("The horizontal cut covers 180 degrees: its other half is written as its mirror image");
         comment.push_back("horizontal " + range(h.mirrored) + " mirrored left for right");
@@ -208,7 +215,10 @@ Msi makemsi(const MsiSource& s) {
     const double fronttoback = hloss[(hpeak + 180) % 360] - hloss[hpeak];
     if (!s.mhz) msi.notes.push_back("No frequency is known (give --frequency MHZ): FREQUENCY 0 is written");
     if (s.gain && !s.gainsource.empty()) msi.notes.push_back("GAIN " + fixed(*s.gain, 2) + " dBi is " + s.gainsource);
-    if (!s.gain) msi.notes.push_back("No gain is known (give --gain DBI): GAIN 0 dBi is written");
+    if (!s.gain) {
+        msi.notes.push_back(s.nogain.empty() ? "No gain is known (give --gain DBI): GAIN 0 dBi is written"
+                                             : "No gain is known: " + s.nogain + ": GAIN 0 dBi is written");
+    }
     auto line = [&](const std::string& text) { msi.text += text + "\r\n"; };
     line("NAME " + (s.name.empty() ? std::string("antenna") : s.name));
     line("MAKE " + (s.make.empty() ? std::string("antscan") : s.make));
@@ -221,14 +231,33 @@ Msi makemsi(const MsiSource& s) {
     line(std::string("POLARIZATION ") + (s.polarisation == "V" ? "VERTICAL" : "HORIZONTAL"));
     std::string remarks;
     for (const std::string& c : comment) remarks += "; " + c;
-    line("COMMENT measured with antscan: " + s.horizontal.file + " (" + s.horizontal.date + "), " + s.vertical.file + " (" +
-         s.vertical.date + ")" + remarks);
+    auto dated = [](const MsiCut& c) { return c.file + (c.date.empty() ? std::string() : " (" + c.date + ")"); };
+    line("COMMENT measured with antscan: " + dated(s.horizontal) + ", " + dated(s.vertical) + remarks);
     line("HORIZONTAL 360");
     for (int d = 0; d < 360; ++d) line(std::to_string(d) + " " + fixed(hloss[static_cast<std::size_t>(d)], 2));
     line("VERTICAL 360");
     for (int d = 0; d < 360; ++d) line(std::to_string(d) + " " + fixed(vloss[static_cast<std::size_t>(d)], 2));
     return msi;
 }
+
+namespace {
+
+// The cuts a session's Planet file is written from, in one polarisation: its first azimuth cut at
+// elevation 0 and its vertical cut (a whole one before a half one). Both null when it lacks either.
+std::pair<const SessionCut*, const SessionCut*> plancuts(const Session& session, const std::string& polarisation) {
+    const SessionCut *h = nullptr, *v = nullptr;
+    for (const SessionCut& c : session.cuts) {
+        if (c.polarisation != polarisation) continue;
+        if (!h && c.kind == "azimuth" && std::abs(c.meanelevation()) < 1) h = &c;
+        if (c.kind == "vertical" && (!v || (v->scan() < 359.9 && c.scan() >= 359.9))) v = &c;
+    }
+    if (!h || !v) return {nullptr, nullptr};
+    return {h, v};
+}
+
+double strongest(const SessionCut& c) { return *std::max_element(c.value.begin(), c.value.end()); }
+
+}  // namespace
 
 MsiSource sessionmsi(const Session& session, const std::string& wanted, std::string& note) {
     const std::vector<std::string> polarisations = session.polarisations();
@@ -239,30 +268,26 @@ MsiSource sessionmsi(const Session& session, const std::string& wanted, std::str
         }
         note = "Polarisation " + wanted + " is written (--polarisation)";
     } else {
-        // The co-polar one: the strongest reading of each polarisation, the highest taken.
-        std::vector<double> strongest;
+        // The co-polar one: the strongest reading of each polarisation in the two cuts written, the
+        // highest taken (another cut may meet a polarisation that is cross-polar in these two).
+        std::vector<std::pair<double, std::string>> strongestof;
         for (const std::string& p : polarisations) {
-            double top = 0;
-            for (const SessionCut& c : session.cuts) {
-                if (c.polarisation == p) top = std::max(top, *std::max_element(c.value.begin(), c.value.end()));
+            if (const auto [h, v] = plancuts(session, p); h) strongestof.emplace_back(std::max(strongest(*h), strongest(*v)), p);
+        }
+        polarisation = polarisations.front();
+        if (!strongestof.empty()) {
+            const auto best = std::max_element(strongestof.begin(), strongestof.end(),
+                                               [](const auto& x, const auto& y) { return x.first < y.first; });
+            polarisation = best->second;
+            if (strongestof.size() > 1) {
+                const auto& other = strongestof[best == strongestof.begin() ? 1 : 0];
+                note = "Polarisation " + polarisation + " is written, the co-polar one: its strongest reading in the cuts written is " +
+                       (other.first > 0 ? fixed(20 * std::log10(best->first / other.first), 1) + " dB" : std::string("infinitely")) +
+                       " above " + other.second + "'s (--polarisation H|V chooses)";
             }
-            strongest.push_back(top);
-        }
-        const auto best = static_cast<std::size_t>(std::max_element(strongest.begin(), strongest.end()) - strongest.begin());
-        polarisation = polarisations[best];
-        if (polarisations.size() > 1) {
-            const double other = best == 0 ? strongest[1] : strongest[0];
-            note = "Polarisation " + polarisation + " is written, the co-polar one: its strongest reading is " +
-                   (other > 0 ? fixed(20 * std::log10(strongest[best] / other), 1) + " dB" : std::string("infinitely")) + " above " +
-                   polarisations[best == 0 ? 1 : 0] + "'s (--polarisation H|V chooses)";
         }
     }
-    const SessionCut *h = nullptr, *v = nullptr;
-    for (const SessionCut& c : session.cuts) {
-        if (c.polarisation != polarisation) continue;
-        if (!h && c.kind == "azimuth" && std::abs(c.meanelevation()) < 1) h = &c;
-        if (c.kind == "vertical" && (!v || (v->scan() < 359.9 && c.scan() >= 359.9))) v = &c;
-    }
+    const auto [h, v] = plancuts(session, polarisation);
     if (!h || !v) {
         throw std::runtime_error(session.file + " needs an azimuth cut at elevation 0 and a vertical cut" +
                                  (polarisations.size() > 1 ? " of polarisation " + polarisation : std::string()) +
@@ -279,6 +304,14 @@ MsiSource sessionmsi(const Session& session, const std::string& wanted, std::str
         if (c.kind != "azimuth" || c.polarisation != polarisation) continue;
         for (const double a : {0.0, 180.0}) {
             if (const std::optional<double> value = c.valueat(a)) s.verticalplane.emplace_back(a + c.meanelevation(), *value);
+        }
+    }
+    // The losses relative to the session's strongest reading, so that a cut of the weaker
+    // polarisation is written as weak as it was measured.
+    for (const SessionCut& c : session.cuts) {
+        if (strongest(c) > s.reference) {
+            s.reference = strongest(c);
+            s.referencewhere = "cut " + std::to_string(c.number) + " (" + c.label() + ")";
         }
     }
     s.name = header("antenna");

@@ -26,8 +26,13 @@ struct MsiSource {
     std::vector<std::pair<double, double>> verticalplane;
     std::string name, make, polarisation;  // polarisation "H" or "V"
     std::optional<double> mhz;
+    // The level (linear) the losses are relative to, when stronger than both cuts: a session's
+    // strongest reading of either polarisation, and where it was read, for the console and COMMENT.
+    double reference = 0;
+    std::string referencewhere;
     std::optional<double> gain;  // dBi; 0 (with a warning) when not known
     std::string gainsource;      // where the gain came from, for the console
+    std::string nogain;          // why no gain is known, when a figure was not taken for it
     bool mirror = false;         // an antenna symmetric up and down (--mirror)
 };
 
@@ -53,9 +58,10 @@ Msi makemsi(const MsiSource& source);
 MsiCut msicut(const PlotFile& plot, const std::string& file);
 
 // The Planet file's source from a session: its azimuth cut at elevation 0 and its vertical cut of
-// the polarisation given ("" for the co-polar one: the polarisation whose strongest reading is
-// highest), the other azimuth cuts' levels in the vertical plane. `note` says which polarisation
-// was taken and why. Throws naming the file when the session lacks the cuts or the polarisation.
+// the polarisation given ("" for the co-polar one: the polarisation whose strongest reading in those
+// two cuts is highest), the other azimuth cuts' levels in the vertical plane, the losses relative to
+// the session's strongest reading of either polarisation. `note` says which polarisation was taken
+// and why. Throws naming the file when the session lacks the cuts or the polarisation.
 MsiSource sessionmsi(const Session& session, const std::string& polarisation, std::string& note);
 
 }  // namespace plpview

@@ -379,9 +379,9 @@ Around around(const Model& model, double theta, double phi, bool anyphiatpole) {
     const double span = hi->theta - lo->theta;
     Around a;
     if (span > model.thetastep + samestep) {
+        // A row missing in theta is missing at every phi: the table's own angles name it.
         a.gap = "from theta " + antscan::degreestext(lo->theta) + " to " + antscan::degreestext(hi->theta) +
-                " degrees at phi " + antscan::degreestext(wrap(phi)) + ", wider than the table's step of " +
-                degrees(model.thetastep);
+                " degrees, wider than the table's step of " + degrees(model.thetastep);
         return a;
     }
     if (span > 90) return a;

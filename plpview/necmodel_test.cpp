@@ -85,7 +85,8 @@ TEST(NecModel, ThetaOutsideTheHalfTurnAndGapsInTheTable) {
         double theta, phi;
         const char* gap;
     } cases[] = {
-        {60, 0, "from theta 30 to 90 degrees at phi 0, wider than the table's step of 30 degrees"},
+        {60, 0, "from theta 30 to 90 degrees, wider than the table's step of 30 degrees"},
+        {60, 130.893, "from theta 30 to 90 degrees, wider than the table's step of 30 degrees"},  // the table's angles only
         {20, 0, ""},
         {100, 0, ""},  // past the table's edge: not covered, no gap to name
     };

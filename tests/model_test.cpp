@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/harness.h"
+#include "tests/planet.h"
 
 namespace antscan::e2e {
 namespace {
@@ -355,7 +356,8 @@ std::vector<double> gainsat(const std::vector<std::array<double, 5>>& rows, doub
 }
 
 // The directivity is the total power's, |E_H|^2 + |E_V|^2, whichever polarisation was measured
-// first; one polarisation alone gives a partial directivity, said so, also as a Planet file's GAIN.
+// first, and so is a Planet file's GAIN; one polarisation alone gives a partial directivity, said
+// so, which overstates the gain and is never written as GAIN.
 TEST(Model, DirectivityOfBothPolarisations) {
     Scratch scratch;
     const std::string out = runnec(scratch, "vdipole", vdipole);
@@ -365,7 +367,11 @@ TEST(Model, DirectivityOfBothPolarisations) {
     const struct {
         std::vector<std::string> polarisations;
         const char* says;
-    } cases[] = {{{"V", "H"}, "Directivity "}, {{"H", "V"}, "Directivity "}, {{"V"}, "Partial directivity (V) "}};
+        const char* msisays;
+    } cases[] = {{{"V", "H"}, "Directivity ", "dBi is the session's directivity\n"},
+                 {{"H", "V"}, "Directivity ", "dBi is the session's directivity\n"},
+                 {{"V"}, "Partial directivity (V) ",
+                  "No gain is known: the session's partial directivity (V only, "}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says + c.polarisations.front());
         synthesise(scratch, vdipole, planrows(c.polarisations, {-90, -60, -30, 0, 30, 60, 90}, "half"), "s.csv");
@@ -373,17 +379,83 @@ TEST(Model, DirectivityOfBothPolarisations) {
         ASSERT_EQ(v.status, 0) << v.err;
         const std::vector<std::string> line = figurelines(v.out, c.says);
         ASSERT_EQ(line.size(), 1u) << v.out;
+        const RunResult msi = runplpview(scratch, {"--msi", "v.msi", "s.csv"});
+        ASSERT_EQ(msi.status, 0) << msi.err;
+        EXPECT_NE(msi.out.find(c.msisays), std::string::npos) << msi.out;
+        const double gain = std::atof(readplanet(scratch.read("v.msi")).keys.at("GAIN").c_str());
         if (c.polarisations.size() == 2) {
             EXPECT_NEAR(std::atof(line[0].c_str()), peak, 0.1) << line[0];
+            EXPECT_NEAR(gain, peak, 0.1);
         } else {
             EXPECT_GT(std::atof(line[0].c_str()), peak + 1) << line[0];
+            EXPECT_NE(msi.out.find(" dBi) overstates the gain (give --gain DBI, or measure both polarisations): GAIN 0 dBi is written\n"),
+                      std::string::npos) << msi.out;
+            EXPECT_EQ(gain, 0);
         }
     }
-    const RunResult msi = runplpview(scratch, {"--msi", "v.msi", "s.csv"});
-    ASSERT_EQ(msi.status, 0) << msi.err;
-    EXPECT_NE(msi.out.find("dBi is the session's partial directivity (V only: the total needs both polarisations)"),
-              std::string::npos)
-        << msi.out;
+}
+
+// The rows of each cut of a session file, by cut number: (angle, value).
+std::map<int, std::vector<std::pair<double, double>>> sessionrows(const std::string& session) {
+    std::map<int, std::vector<std::pair<double, double>>> rows;
+    std::istringstream in(session);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+        std::vector<std::string> cells(1);
+        for (const char ch : line) {
+            if (ch == ',') {
+                cells.emplace_back();
+            } else {
+                cells.back().push_back(ch);
+            }
+        }
+        rows[std::atoi(cells[0].c_str())].emplace_back(std::atof(cells[5].c_str()), std::atof(cells[7].c_str()));
+    }
+    return rows;
+}
+
+// A vertical dipole (a J-pole's pattern) measured in both polarisations at several elevations: the
+// Planet file takes the polarisation co-polar in the two cuts it is written from, whatever another
+// cut meets, and its losses are below the session's strongest reading, so that the cross-polar
+// cuts chosen by --polarisation are written as weak as they were measured.
+TEST(Model, APlanetFileOfTheCoPolarCuts) {
+    Scratch scratch;
+    const struct {
+        std::vector<std::string> polarisations;
+        std::vector<int> elevations;
+        std::vector<std::string> options;
+        const char* polarisation;
+        int hcut, vcut;  // the cuts written
+    } cases[] = {
+        {{"H", "V"}, {0, 30, 60, 90}, {}, "VERTICAL", 5, 10},
+        {{"V", "H"}, {0, 30, 60, 90}, {}, "VERTICAL", 1, 9},
+        {{"H", "V"}, {0}, {"--polarisation", "H"}, "HORIZONTAL", 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.polarisations.front() + std::to_string(c.elevations.size()) + c.polarisation);
+        synthesise(scratch, vdipole, planrows(c.polarisations, c.elevations, "whole", 0), "s.csv");
+        std::vector<std::string> args{"--msi", "j.msi", "--gain", "2"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("s.csv");
+        const RunResult r = runplpview(scratch, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Planet p = readplanet(scratch.read("j.msi"));
+        EXPECT_EQ(p.keys.at("POLARIZATION"), c.polarisation);
+        auto rows = sessionrows(scratch.read("s.csv"));
+        double top = 0;
+        for (const auto& [cut, values] : rows) {
+            for (const auto& [angle, value] : values) top = std::max(top, value);
+        }
+        // At every 5 degrees measured: the loss below the session's strongest value (at most 100 dB).
+        for (const auto& [angle, value] : rows.at(c.hcut)) {
+            const auto bearing = static_cast<std::size_t>(std::lround(360 - angle) % 360);
+            EXPECT_NEAR(p.horizontal[bearing], std::min(20 * std::log10(top / value), 100.0), 0.01) << "bearing " << bearing;
+        }
+        for (const auto& [angle, value] : rows.at(c.vcut)) {
+            const auto d = static_cast<std::size_t>(std::lround(angle) % 360);
+            EXPECT_NEAR(p.vertical[d], std::min(20 * std::log10(top / value), 100.0), 0.01) << "vertical " << d;
+        }
+    }
 }
 
 // A .PLP file read with the model in the wrong polarisation, at one of several frequencies, from a

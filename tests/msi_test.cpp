@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 
 #include "tests/harness.h"
+#include "tests/planet.h"
 
 namespace antscan::e2e {
 namespace {
@@ -31,42 +32,6 @@ double at(const std::vector<double>& db, double scan, double angle) {
     const double x = angle / (scan / static_cast<double>(db.size() - 1));
     const auto i = std::min(static_cast<std::size_t>(x), db.size() - 2);
     return db[i] + (x - static_cast<double>(i)) * (db[i + 1] - db[i]);
-}
-
-struct Planet {
-    std::map<std::string, std::string> keys;
-    std::vector<std::string> order;
-    std::vector<double> horizontal, vertical;
-};
-
-Planet readplanet(const std::string& text) {
-    Planet p;
-    std::vector<double>* losses = nullptr;
-    for (const std::string& line : lines(text)) {
-        std::istringstream in(line);
-        std::string key;
-        in >> key;
-        if (key == "HORIZONTAL" || key == "VERTICAL") {
-            int count = 0;
-            in >> count;
-            EXPECT_EQ(count, 360) << line;
-            losses = key == "HORIZONTAL" ? &p.horizontal : &p.vertical;
-            p.order.push_back(key);
-            continue;
-        }
-        if (losses) {
-            double loss = 0;
-            in >> loss;
-            EXPECT_EQ(std::atoi(key.c_str()), static_cast<int>(losses->size())) << line;
-            losses->push_back(loss);
-            continue;
-        }
-        p.order.push_back(key);
-        std::string rest;
-        std::getline(in >> std::ws, rest);
-        p.keys[key] = rest;
-    }
-    return p;
 }
 
 TEST(Planet, AHorizontalAndAHalfVerticalCutReadBack) {
@@ -254,7 +219,7 @@ TEST(Planet, TheVerticalPlaneOfWholeAndHalfCuts) {
         {"g5500", tilted, 181, 359, "; vertical 181 to 359 not measured, interpolated; V_WIDTH twice the measured half-width"},
         {"g5500", level, 181, 359, "; vertical 181 to 359 mirrored up and down; V_WIDTH twice the measured half-width", true},
         {"dummy", level, 91, 269, "; vertical 91 to 269 not measured, interpolated"},
-        {"whole", level, -1, -1, ")"},
+        {"whole", level, -1, -1, "whole.csv cut 1, whole.csv cut 2"},  // no date, no brackets
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + (c.mirror ? " --mirror" : ""));
@@ -305,8 +270,8 @@ TEST(Planet, TheCoPolarPolarisationOfASession) {
         const char* says;
         const char* polarisation;
     } cases[] = {
-        {"jpole-hv", {}, "Polarisation V is written, the co-polar one: its strongest reading is 33.", "VERTICAL"},
-        {"jpole-vh", {}, "Polarisation V is written, the co-polar one: its strongest reading is 33.", "VERTICAL"},
+        {"jpole-hv", {}, "Polarisation V is written, the co-polar one: its strongest reading in the cuts written is 33.", "VERTICAL"},
+        {"jpole-vh", {}, "Polarisation V is written, the co-polar one: its strongest reading in the cuts written is 33.", "VERTICAL"},
         {"jpole-hv", {"--polarisation", "V"}, "Polarisation V is written (--polarisation)\n", "VERTICAL"},
         {"jpole-vh", {"--polarisation", "H"}, "Polarisation H is written (--polarisation)\n", "HORIZONTAL"},
     };
@@ -362,13 +327,18 @@ TEST(Planet, HeaderFiguresOfHalfPlotFiles) {
     EXPECT_EQ(p.keys.at("FREQUENCY"), "0");
 }
 
-// A failed write (here a file-size limit) leaves the older file whole and no temporary file.
-TEST(Planet, AFailedWriteLeavesTheOlderFile) {
-    Scratch scratch;
+// A session s.csv (a J-pole's) and a plot file H.PLP (a ramp of 20 dB over the turn).
+void writesamples(const Scratch& scratch) {
     reckon(scratch, "jpole-vh", "s.csv");
     std::vector<double> h(361);
     for (std::size_t a = 0; a < h.size(); ++a) h[a] = -20.0 * static_cast<double>(a) / 360;
     scratch.write("H.PLP", plotfile(h, 360));
+}
+
+// A failed write (here a file-size limit) leaves the older file whole and no temporary file.
+TEST(Planet, AFailedWriteLeavesTheOlderFile) {
+    Scratch scratch;
+    writesamples(scratch);
     const struct {
         const char* args;
         const char* target;
@@ -389,6 +359,43 @@ TEST(Planet, AFailedWriteLeavesTheOlderFile) {
         EXPECT_EQ(scratch.read(c.target), "OLD GOOD FILE\r\n");
         for (const std::string& name : scratch.files()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     }
+}
+
+// An output that is one of the files read, and --model-elevation beside a session (whose cuts give
+// their own elevations), are refused before anything is written.
+TEST(Planet, AnOutputOntoAnInputAndOptionsThatDoNotApplyAreRefused) {
+    Scratch scratch;
+    writesamples(scratch);
+    scratch.write("V.PLP", scratch.read("H.PLP"));
+    const std::string session = scratch.read("s.csv"), plot = scratch.read("H.PLP");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"--csv", "-o", "s.csv", "s.csv"}, 1, "plpview: the output s.csv is the input file s.csv: give another output name\n"},
+        {{"--msi", "./s.csv", "s.csv"}, 1, "plpview: the output ./s.csv is the input file s.csv: give another output name\n"},
+        {{"-o", "H.PLP", "H.PLP"}, 1, "plpview: the output H.PLP is the input file H.PLP: give another output name\n"},
+        {{"--msi", "V.PLP", "H.PLP", "V.PLP"}, 1, "plpview: the output V.PLP is the input file V.PLP: give another output name\n"},
+        {{"-o", "V.PLP", "H.PLP", "V.PLP"}, 1, "plpview: the output V.PLP is the input file V.PLP: give another output name\n"},
+        {{"--model", "m.out", "--model-elevation", "10", "s.csv"}, 2,
+         "plpview: --model-elevation reads a .PLP file's cut; s.csv is a session, whose cuts give their own elevations\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const RunResult r = runplpview(scratch, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.says);
+        EXPECT_TRUE(scratch.read("s.csv") == session) << "s.csv overwritten";
+        EXPECT_TRUE(scratch.read("H.PLP") == plot) << "H.PLP overwritten";
+        EXPECT_TRUE(scratch.read("V.PLP") == plot) << "V.PLP overwritten";
+        EXPECT_FALSE(scratch.exists("s.svg"));
+    }
+    // Without -o, a session's CSV is written beside it under a name of its own.
+    const RunResult r = runplpview(scratch, {"--csv", "s.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nWrote s-levels.csv\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(scratch.read("s.csv") == session) << "s.csv overwritten";
 }
 
 // Bad session input is refused naming the file, the line or the cut, and nothing is written.
