@@ -36,10 +36,11 @@ struct Arrival {
 };
 
 // Turns the antenna to the position and waits until both axes have come to rest within `landing`
-// degrees of it (at rest: three polls in a row within a degree of each other), showing the
-// position on a terminal as it goes. With `sent`, the target has already gone out. Throws when it
-// comes no closer for 10 s, or has not arrived in three times the time its speed needs for the
-// distance (and 15 s more).
+// degrees of it (at rest: over four polls, the later two no farther on than the earlier two),
+// showing the position on a terminal as it goes. With `sent`, the target has already gone out. A
+// controller at rest a whole turn from the target by its report for 5 s stands there in its own
+// frame: its azimuth is followed from the target then. Throws when it comes no closer for 10 s, or
+// has not arrived in three times the time its speed needs for the distance (and 15 s more).
 Arrival turnto(Rotator& rot, const Position& target, bool sent = false);
 
 // The sweep of a plan's clockwise turn at the elevation given.
