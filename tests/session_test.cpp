@@ -167,8 +167,8 @@ TEST(Session, TwoElevationsAndTheVerticalPlaneWithRotctld) {
     double top = 0;
     for (const auto& row : rows) top = std::max(top, 20 * std::log10(std::atof(row[7].c_str())));
     // Plot angles 30 (elevation 30 in front) and 150 (elevation -30 behind): rows 48 and 241 of the plane.
-    for (const auto& [degrees, row] : {std::pair{30, 2 * 290 + 48}, std::pair{150, 2 * 290 + 241}}) {
-        EXPECT_NEAR(std::atof(rows[row][5].c_str()), degrees, 0.4);
+    for (const auto& [degrees, row] : {std::pair<std::size_t, std::size_t>{30, 2 * 290 + 48}, std::pair<std::size_t, std::size_t>{150, 2 * 290 + 241}}) {
+        EXPECT_NEAR(std::atof(rows[row][5].c_str()), static_cast<double>(degrees), 0.4);
         EXPECT_NEAR(planetv[degrees], top - 20 * std::log10(std::atof(rows[row][7].c_str())), 0.5) << degrees;
     }
     // The second cut turned back the other way, and the vertical plane started from the nearer end:
