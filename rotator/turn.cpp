@@ -35,16 +35,17 @@ double clockseconds(Clock::time_point t) { return std::chrono::duration<double>(
 void sleepuntil(Clock::time_point until) { std::this_thread::sleep_until(until); }
 
 double trackspeed(const std::vector<TrackPoint>& track, Axis axis) {
-    // The median over the polls that saw the axis move: the first (starting up) and the last
-    // (arriving part way through) count for no more than any other.
+    // The median over the polls that saw the axis moving all through: a poll with no motion before
+    // or after it (starting up, arriving part way through) would show it slower than it turns, so a
+    // move over in a poll or two gives no speed rather than too low a one.
+    auto step = [&](std::size_t k) { return std::abs(along(track[k], axis) - along(track[k - 1], axis)); };
     std::vector<double> speeds;
     double moved = 0;
-    for (std::size_t k = 1; k < track.size(); ++k) {
-        const double step = std::abs(along(track[k], axis) - along(track[k - 1], axis));
+    for (std::size_t k = 2; k + 1 < track.size(); ++k) {
         const double seconds = track[k].t - track[k - 1].t;
-        if (step > 0.05 && seconds > 0) {
-            speeds.push_back(step / seconds);
-            moved += step;
+        if (step(k) > 0.05 && step(k - 1) > 0.05 && step(k + 1) > 0.05 && seconds > 0) {
+            speeds.push_back(step(k) / seconds);
+            moved += step(k);
         }
     }
     if (speeds.empty() || moved <= 1) return 0;

@@ -556,8 +556,10 @@ TEST(PlotViewer, ComparisonErrorsWriteNothing) {
         {"more than eight files", {"a.PLP", "a.PLP", "a.PLP", "a.PLP", "a.PLP", "a.PLP", "a.PLP", "a.PLP", "a.PLP"},
          "at most 8 files can be compared; 9 were given"},
         {"a missing file", {"a.PLP", "missing.PLP"}, "cannot open missing.PLP"},
+        // The reason in the system's own words.
         {"an output that cannot be written", {"-o", "no-such-folder/out.svg", "a.PLP", "a.PLP"},
-         "plpview: cannot create the picture no-such-folder/out.svg: No such file or directory\n"},
+         underwine() ? "plpview: cannot create the picture no-such-folder/out.svg: Path not found\n"
+                     : "plpview: cannot create the picture no-such-folder/out.svg: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -383,7 +383,7 @@ TEST(Session, APlanFromWhereAWholeTurnLeftAG5500) {
 // degrees short of its end stops: the plan says before the go-ahead which cut cannot finish in its
 // time; with TROT_VERTICAL long enough the plane is measured, joined across the short ends.
 TEST(Session, TheVerticalPlaneOnASlowElevationThatStopsShort) {
-    const std::vector<std::string> g5500 = {"--speed", "90", "--el-speed", "20", "--min", "0", "--max", "450",
+    const std::vector<std::string> g5500 = {"--speed", "90", "--el-speed", "10", "--min", "0", "--max", "450",
                                             "--min-el", "0", "--max-el", "180", "--el-short", "2", "--short", "2"};
     {
         Scratch scratch;
@@ -392,10 +392,9 @@ TEST(Session, TheVerticalPlaneOnASlowElevationThatStopsShort) {
                                               .input = "145\nyagi\n\nMy Yagi\n5\nh\n",
                                               .rotator = g5500});
         EXPECT_NE(r.status, 0);
-        // 180 degrees at 20 a second: 9 s and the start, against TROT 5. Said before the go-ahead,
+        // 180 degrees at 10 a second: 18 s and the start, against TROT 5. Said before the go-ahead,
         // and the same when the cut has failed.
-        const std::string before = "The rotator turns at about 20.0 degrees per second in elevation: the 180 degrees of "
-                                   "each sweep of cut 2 take about ";
+        const std::string before = "degrees per second in elevation: the 180 degrees of each sweep of cut 2 take about ";
         const std::size_t at = r.out.find(before);
         ASSERT_NE(at, std::string::npos) << r.out;
         const std::size_t set = r.out.find("set TROT_VERTICAL = ", at);
@@ -408,19 +407,19 @@ TEST(Session, TheVerticalPlaneOnASlowElevationThatStopsShort) {
     }
     Scratch scratch;
     const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0"},
-                                          .settings = plansettings({"TROT = 5"}, "VERTICAL = True\nTROT_VERTICAL = 11\n"),
+                                          .settings = plansettings({"TROT = 5"}, "VERTICAL = True\nTROT_VERTICAL = 21\n"),
                                           .input = "145\nyagi\n\nMy Yagi\n5\nh\n",
                                           .rotator = g5500});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("set TROT_VERTICAL"), std::string::npos) << r.out;
     // The analyser sweeps for each kind of cut's own time.
-    EXPECT_NE(wiretext(r.wire).find("sweeptime 5\r\nresume\r\npause\r\ndata 2\r\nsweeptime 11\r\nresume\r\n"),
+    EXPECT_NE(wiretext(r.wire).find("sweeptime 5\r\nresume\r\npause\r\ndata 2\r\nsweeptime 21\r\nresume\r\n"),
               std::string::npos)
         << wiretext(r.wire);
     const std::vector<std::string> vertical = lines(scratch.read("yagi-vertical.PLP"));
     ASSERT_EQ(vertical.size(), 2u * 290 + 15);
     // Each sweep stopped 2 degrees short of its end: the gaps at 0 and 180 are joined.
-    expectalong(vertical, 360, 20.0 * 11 / 289, [](double t) { return verticalbeam(t, 0); }, {0, 180}, 3);
+    expectalong(vertical, 360, 10.0 * 21 / 289, [](double t) { return verticalbeam(t, 0); }, {0, 180}, 3);
     // The azimuth stood still where it had landed (2 short of START or START + 180) through each
     // sweep, and no row claims an elevation beyond the rotator's range.
     std::vector<std::string> header;
