@@ -39,9 +39,8 @@ struct CutGeometry {
     bool whole = false;      // the plot is a whole circle: its angles are taken modulo 360
 };
 
-// The angle along the sweep's axis of a position.
-inline double axisvalue(const Sweep& sweep, const Position& p) {
-    return sweep.axis == Axis::azimuth ? p.azimuth : p.elevation;
-}
+// The angle of a position along an axis, and along a sweep's axis.
+inline double axisof(const Position& p, Axis axis) { return axis == Axis::azimuth ? p.azimuth : p.elevation; }
+inline double axisvalue(const Sweep& sweep, const Position& p) { return axisof(p, sweep.axis); }
 
 }  // namespace antscan

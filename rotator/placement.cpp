@@ -25,7 +25,7 @@ struct Reading {
 void checkcovered(const Sweep& sweep, const SweepScan& scan, const std::vector<Position>& at, double extent,
                 bool whole, std::int64_t seconds) {
     const Axis other = sweep.axis == Axis::azimuth ? Axis::elevation : Axis::azimuth;
-    auto value = [](const Position& p, Axis a) { return a == Axis::azimuth ? p.azimuth : p.elevation; };
+    const auto value = axisof;
     double lo = 1e300, hi = -1e300, still = 0;
     for (const Position& p : at) {
         const double rel = sweep.direction * (value(p, sweep.axis) - sweep.begin);
@@ -52,26 +52,26 @@ void checkcovered(const Sweep& sweep, const SweepScan& scan, const std::vector<P
     const bool covered = whole ? hi - lo >= 360 - std::max(tolerance, 2 * landing)
                                : lo <= ends && hi >= extent - ends;
     if (covered) return;
-    std::vector<TrackPoint> along;
-    for (const TrackPoint& p : scan.track) along.push_back({p.t, sweep.direction * value({p.azimuth, p.elevation}, sweep.axis), 0});
     const std::string coverage = "the antenna covered only " + onedecimal(std::max(0.0, lo)) + " to " +
                                  onedecimal(std::min(extent, hi)) + " of the " + degreestext(extent) + " degrees";
     // A rotator that came to rest short of its target before the time ran out was stopped (an end
     // stop, a limit of its own): more time would not have helped.
     const double end = scan.t0 + static_cast<double>(seconds);
-    double lastmove = along.front().t;
-    for (std::size_t k = 1; k < along.size(); ++k) {
-        if (std::abs(along[k].azimuth - along[k - 1].azimuth) > 0.05) lastmove = along[k].t;
+    double lastmove = scan.track.front().t;
+    for (std::size_t k = 1; k < scan.track.size(); ++k) {
+        const TrackPoint& a = scan.track[k - 1];
+        const TrackPoint& b = scan.track[k];
+        if (std::abs(value({b.azimuth, b.elevation}, sweep.axis) - value({a.azimuth, a.elevation}, sweep.axis)) > 0.05) lastmove = b.t;
     }
-    const double target = sweep.direction * (value(sweep.legs.back(), sweep.axis)) - sweep.direction * sweep.begin;
+    const double target = sweep.direction * (value(sweep.legs.back(), sweep.axis) - sweep.begin);
     if (lastmove < end - 1.5 && hi < target - landing && hi > lo + landing) {
         throw std::runtime_error("the rotator came to rest at " + std::string(axisname(sweep.axis)) + " " +
                                  onedecimal(sweep.begin + sweep.direction * hi) + ", short of the " +
                                  degreestext(value(sweep.legs.back(), sweep.axis)) + " it was sent to, so " +
                                  coverage + "; no plot file was written");
     }
-    const double speed = trackspeed(along);
-    const double delay = startdelay(along, Axis::azimuth, scan.t0);
+    const double speed = trackspeed(scan.track, sweep.axis);
+    const double delay = startdelay(scan.track, sweep.axis, scan.t0);
     const std::int64_t enough = std::max(enoughtime(delay, extent, speed), seconds + 1);
     const std::string advice = speed > 0 ? "set " + sweep.timekey + " = " + std::to_string(enough) +
                                                " or more (the rotator turned at about " + onedecimal(speed) +
