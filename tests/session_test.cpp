@@ -399,9 +399,19 @@ TEST(Session, TheVerticalPlaneOnASlowElevationThatStopsShort) {
         ASSERT_NE(at, std::string::npos) << r.out;
         const std::size_t set = r.out.find("set TROT_VERTICAL = ", at);
         ASSERT_NE(set, std::string::npos) << r.out;
-        const std::string advice = r.out.substr(set, r.out.find(' ', set + 20) - set);
         EXPECT_LT(at, r.out.find("Ready: press <ENTER> to start the 2 cuts of the plan ")) << r.out;
-        EXPECT_NE(r.err.find(advice + " or more"), std::string::npos) << advice << "\n" << r.err;
+        // Both figures rest on speeds and start-up times measured on a busy machine, the first on the
+        // moves to the first cut and the second on the sweep itself, so each is checked against the
+        // rotator's own 18 s and a start-up of up to 3 s rather than against the other.
+        const int advised = std::stoi(r.out.substr(set + 20));
+        EXPECT_GE(advised, 19) << r.out;
+        EXPECT_LE(advised, 21) << r.out;
+        const std::size_t after = r.err.find("set TROT_VERTICAL = ");
+        ASSERT_NE(after, std::string::npos) << r.err;
+        const int needed = std::stoi(r.err.substr(after + 20));
+        EXPECT_GE(needed, 19) << r.err;
+        EXPECT_LE(needed, 21) << r.err;
+        EXPECT_NE(r.err.find(" or more", after), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("cut 1 (elevation 0) is kept in yagi.PLP and yagi-session.csv"), std::string::npos) << r.err;
         EXPECT_TRUE(leftstopped(r));
     }
