@@ -115,7 +115,7 @@ std::string plotfileproblem(const PlotSettings& settings, const std::string& tes
     return {};
 }
 
-void writeplotfile(const PlotSettings& settings, const std::string& testname, const std::vector<double>& valNorm) {
+PlotAnswers writeplotfile(const PlotSettings& settings, const std::string& testname, const std::vector<double>& valNorm) {
     const std::string target = plotfilename(settings, testname);
     PlotAnswers a;
     PlotWriter out;
@@ -146,6 +146,7 @@ void writeplotfile(const PlotSettings& settings, const std::string& testname, co
                                                 : "; the readings are saved in " + saved));
     }
     showmsg({"Saved data to file", testname + ".PLP"});
+    return a;
 }
 
 }  // namespace antscan

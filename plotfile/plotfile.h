@@ -40,9 +40,10 @@ std::string plotfilename(const PlotSettings& settings, const std::string& testna
 std::string plotfileproblem(const PlotSettings& settings, const std::string& testname);
 
 // Writes the plot file, asking the operator for the antenna's name, its number of elements and its
-// polarisation on the way, then shows the closing message. The file appears under its name only
-// once complete; on any failure an older file of that name is left as it was, and the readings,
-// with the answers given so far, are saved in a recovery plot file that the error names.
-void writeplotfile(const PlotSettings& settings, const std::string& testname, const std::vector<double>& valNorm);
+// polarisation on the way, then shows the closing message; returns the answers and the date line.
+// The file appears under its name only once complete; on any failure an older file of that name is
+// left as it was, and the readings, with the answers given so far, are saved in a recovery plot
+// file that the error names.
+PlotAnswers writeplotfile(const PlotSettings& settings, const std::string& testname, const std::vector<double>& valNorm);
 
 }  // namespace antscan

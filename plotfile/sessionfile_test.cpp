@@ -32,5 +32,44 @@ TEST(SessionFile, HeaderThenOneRowPerValue) {
     EXPECT_EQ(sessionfilename("plots/", "yagi"), "plots/yagi-session.csv");
 }
 
+// The lines that only some sessions carry, a cut without a rotator, and a level that must read back
+// exactly (a resumed session carries its scale on from it); then the text read back as written.
+TEST(SessionFile, OptionalLinesAndExactLevelsReadBack) {
+    SessionHeader h;
+    h.frequency = "145";
+    h.noise = "-97.4";
+    h.plan = "POINTS 290; NORM 99";
+    const double level = -71.23456789012345;
+    const std::vector<SessionRow> rows = {{1, "azimuth", 0, std::nullopt, std::nullopt, 1.25, level, 999.5}};
+    const std::string text = sessiontext(h, rows);
+    EXPECT_NE(text.find("# start: \r\n# noise: -97.4\r\n# plan: POINTS 290; NORM 99\r\ncut,"), std::string::npos) << text;
+    EXPECT_EQ(text.find("# cuts:"), std::string::npos);
+    EXPECT_NE(text.find("\r\n1,azimuth,,,,1.25,-71.23456789012344,999.5\r\n"), std::string::npos) << text;
+    const SessionFile back = parsesessionfile(text, "yagi-session.csv");
+    ASSERT_NE(back.value("noise"), nullptr);
+    EXPECT_EQ(*back.value("noise"), "-97.4");
+    EXPECT_EQ(back.value("cuts"), nullptr);
+    ASSERT_EQ(back.rows.size(), 1u);
+    EXPECT_EQ(std::stod(back.rows[0][6]), level);
+    EXPECT_EQ(back.rows[0][3], "");
+
+    const struct {
+        std::string text, says;
+    } broken[] = {
+        {"# frequency: 145\r\ncut,kind\r\n", "yagi-session.csv: line 2 is not the column line"},
+        {text.substr(0, text.size() - 2), "yagi-session.csv ends in the middle of line"},
+        {text + "2,azimuth,,1\r\n", "does not hold 8 cells"},
+        {"# frequency: 145\r\n", "yagi-session.csv holds no column line"},
+    };
+    for (const auto& b : broken) {
+        try {
+            parsesessionfile(b.text, "yagi-session.csv");
+            ADD_FAILURE() << "read " << b.text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace antscan

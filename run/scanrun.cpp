@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -21,7 +22,9 @@
 #include "rotator/turn.h"
 #include "rotator/cutplan.h"
 #include "rotator/turnplan.h"
+#include "run/resume.h"
 #include "run/session.h"
+#include "run/singlesession.h"
 #include "run/settings.h"
 
 namespace antscan {
@@ -66,13 +69,16 @@ void scanwait(Link& TSA, std::int64_t seconds) {
 }
 
 // The file name, asked until the plot file can be created under it, so that a mistyped PATH or a
-// name the system refuses is found before the scan, not after it.
-std::string askfilename(const PlotSettings& plot) {
+// name the system refuses is found before the scan, not after it; for a plan, until it names no
+// other session (or one of this plan the operator resumes).
+std::string askfilename(const PlotSettings& plot, const std::function<bool(const std::string&)>& usable) {
     for (;;) {
         std::string testname = prompt("Enter filename to save? ");
         const std::string problem = plotfileproblem(plot, testname);
-        if (problem.empty()) return testname;
-        showmsg({problem + ";", "PATH in section [POLPLT] is \"" + plot.Path + "\";", "enter another file name"});
+        if (problem.empty() && usable(testname)) return testname;
+        if (!problem.empty()) {
+            showmsg({problem + ";", "PATH in section [POLPLT] is \"" + plot.Path + "\";", "enter another file name"});
+        }
     }
 }
 
@@ -89,6 +95,7 @@ void run() {
     TurnPlan plan;
     double elevation = 0;  // the rotator's elevation, kept as it is
     SessionStart session;  // for a plan of cuts
+    Position now;          // where the antenna stood at the start
     if (settings.rotator) {
         const RotatorSettings& r = *settings.rotator;
         rot = rotatorconnect(r.host, r.port);
@@ -98,7 +105,7 @@ void run() {
         // The turn, and a plan of cuts, are fitted into the rotator's range now, so that a scan
         // that fits nowhere is refused before anything moves.
         session.range = rotatorrange(*rot);
-        const Position now = rotatorposition(*rot);
+        now = rotatorposition(*rot);
         elevation = now.elevation;
         plan = planturn(session.range, r.start, r.angle, now.azimuth);
         if (r.planned()) {
@@ -133,8 +140,15 @@ void run() {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     sendcmd(TSA, "sweeptime " + settings.Trot);
 
-    const std::string testname = askfilename(plot);
-    if (rot && settings.rotator->planned()) {
+    const bool planned = rot && settings.rotator->planned();
+    const Replan replan{{settings.rotator ? settings.rotator->polarisations : "",
+                         settings.rotator ? settings.rotator->elevations : std::vector<double>{},
+                         settings.rotator && settings.rotator->vertical},
+                        session.range, plan, now};
+    const std::string testname = askfilename(plot, [&](const std::string& name) {
+        return !planned || offerresume(settings, f.text, name, replan, session.cuts, session.kept);
+    });
+    if (planned) {
         session.frequency = f.text;
         session.testname = testname;
         session.turn = plan;
@@ -199,16 +213,23 @@ void run() {
     flush(TSA);
 
     const bool toprompt = TSA.prompts;
+    Placement placed;  // where the rotator stood for each value
     std::vector<double> valLin = capturetrace(TSA, settings.Npoints);
     if (toprompt) showpointsadvice(static_cast<std::int64_t>(valLin.size()), settings.Npoints, settingsfilename);
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
         const CutGeometry cut{{turn}, r.angle, plan.whole};
         const std::size_t count = valLin.size();
-        valLin = placecut(cut, {{track, clockseconds(t0), r.seconds, std::move(valLin)}}, count).values;
+        placed = placecut(cut, {{track, clockseconds(t0), r.seconds, std::move(valLin)}}, count);
+        valLin = placed.values;
     }
     const std::vector<double> valNorm = normalisetrace(valLin, settings.Nlevel);
-    writeplotfile(plot, testname, valNorm);
+    const PlotAnswers answers = writeplotfile(plot, testname, valNorm);
+    if (settings.noisefloor) {
+        recordsinglecut(TSA, settings, {f.text, testname, session.rotatorname,
+                                        rot ? std::optional<double>(settings.rotator->start) : std::nullopt, answers,
+                                        valLin, valNorm, placed.azimuth, placed.elevation});
+    }
 
     std::this_thread::sleep_for(std::chrono::seconds(5));
     closelink(TSA);

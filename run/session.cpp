@@ -14,6 +14,7 @@
 #include "plotfile/sessionfile.h"
 #include "rotator/placement.h"
 #include "rotator/turn.h"
+#include "run/noisestep.h"
 
 namespace antscan {
 namespace {
@@ -29,6 +30,7 @@ struct Measured {
     std::vector<double> elevation;
     std::string stamp;             // its date line
     std::string savedas;           // where its readings are on disk: its file, a recovery file, or nowhere
+    std::vector<double> written;   // a kept cut's values as its files hold them, until a rescale
 };
 
 double wrap360(double a) {
@@ -49,6 +51,9 @@ struct Session {
     std::string sweeptime;        // what the analyser's sweep time is set to
     std::size_t sessioncuts = 0;  // the cuts the session file on disk holds
     std::string sessionsaved;     // where it is
+    std::size_t first = 0;        // the first cut this run measures (a resumed plan's next)
+    std::vector<std::pair<std::size_t, std::string>> parts;  // each part's first cut and date
+    std::string noise;            // the noise floor in dBm, once measured
 
     const RotatorSettings& rotator() const { return *settings.rotator; }
     std::size_t count() const { return start.cuts.cuts.size(); }
@@ -67,6 +72,7 @@ PlotSettings plotsettings(const Session& s, const Cut& c) {
 }
 
 std::vector<double> scaled(const Session& s, const Measured& m) {
+    if (!m.written.empty()) return m.written;
     return s.settings.Nlevel == 99 ? scaletrace(m.valLin, s.Vmax) : normalisetrace(m.valLin, s.settings.Nlevel);
 }
 
@@ -89,7 +95,7 @@ std::string perkind(const Session& s, const std::string& azimuth, const std::str
 std::string sessiontextnow(const Session& s) {
     SessionHeader h;
     h.frequency = s.start.frequency;
-    h.date = s.done.empty() ? plotstamp() : s.done.front().stamp;
+    h.date = !s.parts.empty() ? s.parts.front().second : s.done.empty() ? plotstamp() : s.done.front().stamp;
     h.mycall = s.settings.Mycall;
     h.antenna = s.answers.name;
     h.elements = s.answers.elements;
@@ -101,6 +107,10 @@ std::string sessiontextnow(const Session& s) {
     h.analyser = s.settings.Ultra == "True" ? "TinySA Ultra" : "TinySA basic";
     h.rotator = s.start.rotatorname;
     h.start = degreestext(s.rotator().start);
+    h.noise = s.noise;
+    h.plan = planline(s.settings);
+    h.cuts = cutsline(s.start.cuts);
+    h.measured = partsline(s.parts, s.done.size());
     std::vector<SessionRow> rows;
     for (std::size_t k = 0; k < s.done.size(); ++k) {
         const Measured& m = s.done[k];
@@ -175,10 +185,10 @@ Arrival movetocut(Session& s, const Cut& cut, bool sent) { return turnto(s.rot, 
 // short tilt first where the plan turns the elevation and the move would not show its speed), and
 // each kind of cut that cannot finish in its time named with the time to set.
 Arrival approachplan(Session& s) {
-    const Cut& first = s.start.cuts.cuts.front();
+    const Cut& first = s.start.cuts.cuts[s.first];
     const Position target = first.geometry.sweeps.front().approach;
     bool tilts = false;
-    for (const Cut& c : s.start.cuts.cuts) tilts = tilts || c.kind == CutKind::vertical;
+    for (std::size_t k = s.first; k < s.count(); ++k) tilts = tilts || s.start.cuts.cuts[k].kind == CutKind::vertical;
     // Where the move to the first cut would not show an axis's speed, the antenna goes there by
     // way of a point 10 degrees off it on that axis.
     Arrival probe;
@@ -201,7 +211,7 @@ Arrival approachplan(Session& s) {
 
 void adviseplan(const Session& s, const Arrival& arrival) {
     std::vector<std::string> azcuts, vcuts;
-    for (std::size_t k = 0; k < s.count(); ++k) {
+    for (std::size_t k = s.first; k < s.count(); ++k) {
         (s.start.cuts.cuts[k].kind == CutKind::vertical ? vcuts : azcuts).push_back(std::to_string(k + 1));
     }
     auto name = [](const std::vector<std::string>& cuts) {
@@ -271,6 +281,11 @@ std::vector<SweepScan> scancut(Session& s, const Cut& cut, std::size_t k) {
     return scans;
 }
 
+void askpolarisation(const Cut& cut) {
+    prompt(std::string("Turn the antenna on its mount (or switch the feed) to ") +
+           (cut.polarisation == 'H' ? "horizontal" : "vertical") + " polarisation and press <ENTER> to go on ");
+}
+
 // The antenna's questions, once, after the first cut, while the rotator already goes on to the
 // next. The cut is kept even when the input ends at them: the end of input comes back.
 std::exception_ptr askantenna(Session& s, const Cut& cut, std::size_t k) {
@@ -318,6 +333,7 @@ void savecut(Session& s, Measured m, std::size_t k) {
         }
         for (std::size_t i = 0; i + 1 < s.done.size(); ++i) {
             Measured& earlier = s.done[i];
+            earlier.written.clear();  // now scaled from its levels
             if (earlier.savedas.empty()) continue;
             try {
                 savewhole(earlier.savedas, plottext(s, earlier));
@@ -355,6 +371,56 @@ void saveanswers(Session& s) {
     if (!s.sessionsaved.empty()) savewhole(s.sessionsaved, sessiontextnow(s), "the session file");
 }
 
+// The cuts an earlier run measured, taken up as if this run had measured them.
+void takeup(Session& s, const KeptSession& kept) {
+    s.first = kept.cuts.size();
+    for (std::size_t k = 0; k < s.first; ++k) {
+        const KeptCut& c = kept.cuts[k];
+        const Cut& cut = s.start.cuts.cuts[k];
+        const std::string file = s.settings.Path + cutfilename(s.start.cuts, cut, s.start.testname);
+        s.done.push_back({cut, file, c.valLin, c.azimuth, c.elevation, c.stamp, c.onfile ? file : "", c.values});
+        if (s.settings.Nlevel == 99) {
+            for (const double v : c.valLin) s.Vmax = std::max(s.Vmax, v);
+        }
+    }
+    s.answers.name = kept.antenna;
+    s.answers.elements = kept.elements;
+    s.answers.polarisation = kept.polarisation;
+    s.parts = kept.parts;
+    s.sessioncuts = s.first;
+    s.sessionsaved = s.sessionfile();
+}
+
+// The antenna's questions are asked after the run's first cut when no earlier run has answered them.
+bool unanswered(const Session& s) {
+    if (s.first == 0) return true;
+    const bool polarisation = !s.start.cuts.cuts[s.first].polarisation && s.answers.polarisation.empty();
+    return (s.answers.name.empty() && s.answers.elements.empty()) || polarisation;
+}
+
+// The strongest reading of the session, in millivolts.
+double strongest(const Session& s) {
+    double v = 0;
+    for (const Measured& m : s.done) {
+        for (const double x : m.valLin) v = std::max(v, x);
+    }
+    return v;
+}
+
+// With NOISEFLOOR, after the last cut: the floor, into the session file. The cuts are saved before
+// the operator is asked, so neither the end of input nor the interrupt key here loses any.
+void noisestep(Session& s) {
+    s.noise = measurenoisefloor(s.TSA, s.settings, strongest(s));
+    const std::string session = sessiontextnow(s);
+    try {
+        savewhole(s.sessionfile(), session, "the session file");
+    } catch (const std::exception& e) {
+        const std::string copy = saverecovery(s.sessionfile(), session);
+        throw std::runtime_error(std::string(e.what()) + (copy.empty() ? "; the noise floor of " + s.noise + " dBm is not recorded"
+                                                                        : "; the session with its noise floor is saved in " + copy));
+    }
+}
+
 }  // namespace
 
 std::string speedadvice(const std::string& cuts, const std::string& axis, double angle, double speed, double startup,
@@ -369,15 +435,18 @@ std::string speedadvice(const std::string& cuts, const std::string& axis, double
 }
 
 void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const SessionStart& start) {
-    Session s{TSA, rot, settings, start, {}, {}, 0, false, settings.Trot, 0, {}};
+    Session s{TSA, rot, settings, start, {}, {}, 0, false, settings.Trot, 0, {}, 0, {}, {}};
+    takeup(s, start.kept);
     const std::size_t n = s.count();
+    const bool ask = unanswered(s);
     try {
-        for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t k = s.first; k < n; ++k) {
             const Cut& cut = start.cuts.cuts[k];
-            if (k == 0) {
+            if (k == s.first) {
                 const Arrival arrival = approachplan(s);
                 showmsg({"The antenna is at", onedecimal(arrival.rest.azimuth), "degrees, elevation",
-                         onedecimal(arrival.rest.elevation) + ",", "where the first cut starts"});
+                         onedecimal(arrival.rest.elevation) + ",",
+                         k == 0 ? "where the first cut starts" : "where cut " + std::to_string(k + 1) + " starts"});
                 if (start.turn.plotoffset != 0) {
                     showmsg({"The rotator's range holds no whole turn from START =", degreestext(s.rotator().start) + ":",
                              "the azimuth cuts turn between", degreestext(start.turn.begin), "and",
@@ -392,27 +461,30 @@ void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const Ses
                     }
                 }
                 adviseplan(s, arrival);
-                prompt("Ready: press <ENTER> to start the " + std::to_string(n) + (n == 1 ? " cut" : " cuts") +
-                       " of the plan ");
+                if (k == 0) {
+                    prompt("Ready: press <ENTER> to start the " + std::to_string(n) + (n == 1 ? " cut" : " cuts") +
+                           " of the plan ");
+                } else {
+                    prompt("Ready: press <ENTER> to resume the plan at cut " + s.number(k) + " ");
+                    if (cut.polarisation != start.cuts.cuts[k - 1].polarisation) askpolarisation(cut);
+                }
             } else {
                 // The move to this cut went out while the antenna's questions were asked.
-                movetocut(s, cut, k == 1);
-                if (cut.polarisation != start.cuts.cuts[k - 1].polarisation) {
-                    prompt(std::string("Turn the antenna on its mount (or switch the feed) to ") +
-                           (cut.polarisation == 'H' ? "horizontal" : "vertical") +
-                           " polarisation and press <ENTER> to go on ");
-                }
+                movetocut(s, cut, k == s.first + 1 && ask);
+                if (cut.polarisation != start.cuts.cuts[k - 1].polarisation) askpolarisation(cut);
             }
             showmsg({"Running cut", s.number(k) + ":", cutlabel(cut)});
             const std::vector<SweepScan> scans = scancut(s, cut, k);
             std::size_t count = 0;
             for (const SweepScan& scan : scans) count += scan.valLin.size();
             const Placement placed = placecut(cut.geometry, scans, count);
+            const std::string stamp = plotstamp();
+            if (k == s.first && k > 0) s.parts.emplace_back(k, stamp);
             savecut(s, {cut, settings.Path + cutfilename(start.cuts, cut, start.testname), placed.values, placed.azimuth,
-                        placed.elevation, plotstamp(), {}},
+                        placed.elevation, stamp, {}, {}},
                     k);
             interruptnote("antscan: interrupted; " + kept(s) + "\n");
-            if (k == 0) {
+            if (k == s.first && ask) {
                 // The cut is saved before its questions, so that neither the end of input nor the
                 // interrupt key there loses it; the answers then go into its files.
                 const std::exception_ptr unanswered = askantenna(s, cut, k);
@@ -421,12 +493,14 @@ void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const Ses
             }
             showmsg({"Saved cut", s.number(k), "(" + cutlabel(cut) + ")", "to file", s.done.back().file.substr(settings.Path.size())});
         }
+        if (settings.noisefloor) noisestep(s);
     } catch (const std::exception& e) {
         interruptnote("");
         // "No plot file was written" is said of the cut under way, not of the ones kept.
         std::string what = e.what();
         const std::string none = "; no plot file was written";
-        if (const std::size_t at = what.rfind(none); at != std::string::npos && at + none.size() == what.size()) {
+        if (const std::size_t at = what.rfind(none);
+            at != std::string::npos && at + none.size() == what.size() && s.done.size() < n) {
             what.resize(at);
             what += "; cut " + std::to_string(s.done.size() + 1) + " (" + cutlabel(start.cuts.cuts[s.done.size()]) +
                     ") was not saved";

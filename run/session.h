@@ -9,6 +9,7 @@
 #include "rotator/cutplan.h"
 #include "rotator/rotctld.h"
 #include "rotator/turnplan.h"
+#include "run/resume.h"
 #include "run/settings.h"
 
 namespace antscan {
@@ -21,11 +22,13 @@ struct SessionStart {
     RotatorRange range;
     TurnPlan turn;
     CutPlan cuts;
+    KeptSession kept;        // the cuts an earlier run measured, when this run resumes its plan
 };
 
-// Measures the cuts in order, asking the go-ahead before the first and at each change of
-// polarisation, the antenna's name and elements after the first. An error, or the end of input,
-// keeps the cuts measured so far in their files and says which.
+// Measures the cuts in order (from the first one not kept), asking the go-ahead before the first
+// and at each change of polarisation, the antenna's name and elements after the first; then, with
+// NOISEFLOOR, the noise floor. An error, or the end of input, keeps the cuts measured so far in
+// their files and says which.
 void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const SessionStart& start);
 
 // The time a sweep of `angle` degrees needs at `speed` and the advice when `seconds` is less:

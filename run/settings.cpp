@@ -237,6 +237,13 @@ ScanSettings parsesettings(std::string_view text, const std::string& filename) {
     s.Trot = lookup("TSA", "TROT");
     s.Mycall = lookup("POLPLT", "MYCALL");
     s.Path = lookup("POLPLT", "PATH");
+    if (const auto& tsa = parsed.sections.at("TSA").values; tsa.count("NOISEFLOOR")) {
+        const std::string& value = tsa.at("NOISEFLOOR");
+        if (value != "True" && value != "False") {
+            fail(filename + ": the value \"" + value + "\" of key NOISEFLOOR in section [TSA] must be True or False");
+        }
+        s.noisefloor = value == "True";
+    }
     if (parsed.sections.count("ROTATOR")) s.rotator = rotatorsettings(parsed, s, filename);
     return s;
 }

@@ -38,6 +38,9 @@ struct ScanSettings {
     std::string Trot;         // scan time in whole seconds, kept as text
     std::string Mycall;
     std::string Path;  // prefix glued in front of the plot file name
+    // NOISEFLOOR = True in [TSA]: after the last scan the range's noise floor is measured with the
+    // source switched off, and recorded in the session file (which a single cut then writes too).
+    bool noisefloor = false;
     std::optional<RotatorSettings> rotator;
 };
 

@@ -245,3 +245,29 @@ TEST(Settings, RotatorSectionIsOptionalAndChecked) {
 
 }  // namespace
 }  // namespace antscan
+
+namespace antscan {
+namespace {
+
+TEST(Settings, NoiseFloorIsAskedForInTheTsaSection) {
+    const std::string base =
+        "[PORTS]\nTSAPORT = COM4\n[TSA]\nULTRA = False\nPOINTS = 290\nNORM = 99\nANGLES = 360\nTROT = 62\n@"
+        "[POLPLT]\nMYCALL = G4XYZ\nPATH =\n";
+    auto with = [&](const std::string& line) {
+        std::string text = base;
+        text.replace(text.find('@'), 1, line);
+        return text;
+    };
+    EXPECT_FALSE(parsesettings(with(""), "Skellarith.config").noisefloor);
+    EXPECT_FALSE(parsesettings(with("NOISEFLOOR = False\n"), "Skellarith.config").noisefloor);
+    EXPECT_TRUE(parsesettings(with("NOISEFLOOR = True\n"), "Skellarith.config").noisefloor);
+    try {
+        parsesettings(with("NOISEFLOOR = yes\n"), "Skellarith.config");
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Skellarith.config: the value \"yes\" of key NOISEFLOOR in section [TSA] must be True or False");
+    }
+}
+
+}  // namespace
+}  // namespace antscan
