@@ -67,8 +67,11 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
+// A file name in UTF-8, as the program holds names, for the system.
+std::filesystem::path utf8path(const std::string& name) { return std::filesystem::path(std::u8string(name.begin(), name.end())); }
+
 std::string readbytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(utf8path(path), std::ios::binary);
     if (!in) return {};
     std::ostringstream buf;
     buf << in.rdbuf();
@@ -183,7 +186,7 @@ bool offerresume(const ScanSettings& settings, const std::string& frequency, con
     const std::string name = testname + "-session.csv";
     const std::string path = sessionfilename(settings.Path, testname);
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::u8path(path), ec) && !ec) return true;
+    if (!std::filesystem::exists(utf8path(path), ec) && !ec) return true;
     auto refuse = [&](const std::string& why) {
         showmsg({why + ";", "enter another file name"});
         return false;
