@@ -121,9 +121,10 @@ int writemsi(const std::string& out, const std::string& hfile, const std::string
 int writesessionmsi(const std::string& out, const std::string& file, std::optional<double> gain, bool mirror,
                     const std::string& polarisation, std::optional<double> noise) {
     const plpview::Session session = plpview::readsession(file);
+    const std::optional<plpview::Noise> floor = plpview::sessionnoise(session, noise);
     std::string chosen;
     plpview::MsiSource source = plpview::sessionmsi(session, polarisation, chosen);
-    source.noise = plpview::sessionnoise(session, noise);
+    source.noise = floor;
     source.gain = gain;
     source.mirror = mirror;
     if (!gain) {
