@@ -125,6 +125,8 @@ TEST(Noise, FiguresAtTheFloorArePrintedAsBounds) {
         std::vector<std::string> args;
         std::string fronttoback, sidelobe;  // the console's words, and the small diagram's
         std::string small;
+        std::string beamwidth = "-3 dB beamwidth 40.0 degrees";
+        std::string floor = "Noise floor -80.0 dBm, 40.0 dB below the session's strongest reading";
     } cases[] = {
         {"the back within 3 dB of the floor", -25, -37, with(basicheader, "# noise: -80.0"), {},
          "Front-to-back ratio > 40.0 dB (the back is at the noise floor)", "Strongest side lobe -25.0 dB",
@@ -138,7 +140,12 @@ TEST(Noise, FiguresAtTheFloorArePrintedAsBounds) {
          "Front-to-back ratio > 40.0 dB (the back is at the noise floor)",
          "Strongest side lobe < -40.0 dB (the side lobes are at the noise floor)", "front-to-back &gt; 40.0 dB, side lobe &lt; -40.0 dB"},
         {"no floor", -38, -37, basicheader, {}, "Front-to-back ratio 37.0 dB", "Strongest side lobe -38.0 dB",
-         "front-to-back 37.0 dB, side lobe -38.0 dB"},
+         "front-to-back 37.0 dB, side lobe -38.0 dB", "-3 dB beamwidth 40.0 degrees", ""},
+        {"the floor within 3 dB of the -3 dB level", -25, -30, with(basicheader, "# noise: -44.0"), {},
+         "Front-to-back ratio > 4.0 dB (the back is at the noise floor)",
+         "Strongest side lobe < -4.0 dB (the side lobes are at the noise floor)", "front-to-back &gt; 4.0 dB, side lobe &lt; -4.0 dB",
+         "-3 dB beamwidth: not measured (the noise floor is within 3 dB of its level)",
+         "Noise floor -44.0 dBm, 4.0 dB below the session's strongest reading"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,10 +155,9 @@ TEST(Noise, FiguresAtTheFloorArePrintedAsBounds) {
         args.push_back("s-session.csv");
         const RunResult r = runplpview(scratch, args);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(line(r.out, "Cut 1 "), "Cut 1 (azimuth, elevation 0, H): Strongest reading at 0.0 degrees; -3 dB beamwidth 40.0 degrees; " +
+        EXPECT_EQ(line(r.out, "Cut 1 "), "Cut 1 (azimuth, elevation 0, H): Strongest reading at 0.0 degrees; " + c.beamwidth + "; " +
                                              c.fronttoback + "; " + c.sidelobe);
-        const bool floor = c.header.size() > basicheader.size();
-        EXPECT_EQ(line(r.out, "Noise floor"), floor ? "Noise floor -80.0 dBm, 40.0 dB below the session's strongest reading" : "");
+        EXPECT_EQ(line(r.out, "Noise floor"), c.floor);
         const std::string svg = scratch.read("s-session.svg");
         EXPECT_NE(svg.find(">" + c.small + "</text>"), std::string::npos) << c.small;
     }
@@ -294,6 +300,26 @@ TEST(Noise, PlanetLossesStopAtTheFloor) {
     }
     // The filled vertical angles reach the floor next to the cut's deep end.
     EXPECT_EQ(p.vertical[181], 30.0);
+    // The same cuts as plot files measured with NORM -20: 500 at the strongest is -26.02 dBm, a floor
+    // of -56.02 dBm 30 dB below it.
+    std::vector<double> hv, vv;
+    for (int a = 0; a <= 360; ++a) {
+        hv.push_back(500 * std::pow(10.0, h(a) / 20));
+        vv.push_back(500 * std::pow(10.0, v(a) / 20));
+    }
+    scratch.write("h.PLP", plotfile(hv));
+    scratch.write("v.PLP", plotfile(vv, "Vertical"));
+    const RunResult plots = runplpview(scratch, {"--msi", "p.msi", "--gain", "10", "--frequency", "144", "--noise", "-56.02", "--norm", "-20",
+                                                 "h.PLP", "v.PLP"});
+    ASSERT_EQ(plots.status, 0) << plots.err;
+    const Planet fromplots = readplanet(scratch.read("p.msi"));
+    EXPECT_NE(fromplots.keys.at("COMMENT").find("; noise floor -56.0 dBm, 30.00 dB below the peak, no loss written deeper"),
+              std::string::npos) << fromplots.keys.at("COMMENT");
+    for (int d = 0; d < 360; ++d) {
+        SCOPED_TRACE(d);
+        EXPECT_NEAR(fromplots.horizontal[static_cast<std::size_t>(d)], std::min(30.0, -h((360 - d) % 360)), 0.0051);
+        EXPECT_NEAR(fromplots.vertical[static_cast<std::size_t>(d)], std::min(30.0, -v(d)), 0.0051);
+    }
     // Without the floor the same session goes deeper.
     scratch.write("s.csv", session(cuts, header));
     ASSERT_EQ(runplpview(scratch, {"--msi", "s.msi", "--gain", "10", "s.csv"}).status, 0);
