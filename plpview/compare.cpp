@@ -72,7 +72,13 @@ Comparison compare(std::vector<Pattern> patterns, bool common, std::optional<dou
     c.patterns = std::move(patterns);
     c.noise = noise;
     for (Pattern& p : c.patterns) {
-        if (noise) setfloor(p.figures, p.plot.readings, *noise);
+        // A file scaled to its own strongest reading does not have the others' scale: the floor
+        // given for theirs says nothing of its readings.
+        if (noise && !scaledtoitself(p.plot)) setfloor(p.figures, p.plot.readings, *noise);
+        if (noise && scaledtoitself(p.plot)) {
+            c.notes.push_back(basename(p.file) + " is drawn without the noise floor: a strongest reading of exactly 1000.0 marks a file "
+                              "written with NORM 99, whose level in dBm is not known");
+        }
         p.strongest = p.plot.readings.empty() ? 0 : *std::max_element(p.plot.readings.begin(), p.plot.readings.end());
         p.oncommonscale = common && !scaledtoitself(p.plot) && p.strongest > 0;
         if (p.oncommonscale) c.reference = std::max(c.reference, p.strongest);

@@ -214,6 +214,17 @@ TEST(Noise, TheBandInEveryPicture) {
     EXPECT_EQ(attribute(each[0], "r"), fmt("%.2f", 280 * (floor + 6.0206 + 40) / 40));
     EXPECT_EQ(attribute(each[1], "r"), fmt("%.2f", 280 * (floor + 40) / 40));
 
+    // A file written with NORM 99 (its strongest exactly 1000.0) is not on the others' scale: no floor.
+    scratch.write("own.PLP", readfile(EXPECTED_DIR "/yagi5.PLP"));
+    const RunResult mixed = runplpview(scratch, {"--noise", "-65", "--norm", "-20", "-o", "mixed.svg", "a.PLP", "own.PLP"});
+    ASSERT_EQ(mixed.status, 0) << mixed.err;
+    EXPECT_NE(mixed.out.find("own.PLP is drawn without the noise floor: a strongest reading of exactly 1000.0 marks a file written "
+                             "with NORM 99, whose level in dBm is not known\n"),
+              std::string::npos) << mixed.out;
+    EXPECT_EQ(line(mixed.out, "own.PLP: "), "own.PLP: Strongest reading at 0.0 degrees; -3 dB beamwidth 44.0 degrees; Front-to-back ratio 31.1 dB; "
+                                            "No side lobe");
+    EXPECT_EQ(tags(scratch.read("mixed.svg"), "<circle class=\"noise-floor\"").size(), 1u);
+
     // A session: the overview (210 pixels) and each cut's diagram (100).
     scratch.write("s-session.csv",
                   session({{.levels = yagi(-25, -30)}, {.elevation = 30, .levels = yagi(-22, -28)}}, with(basicheader, "# noise: -70")));
