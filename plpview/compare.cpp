@@ -66,11 +66,19 @@ bool scaledtoitself(const PlotFile& plot) {
     return !plot.readings.empty() && *std::max_element(plot.readings.begin(), plot.readings.end()) == 1000.0;
 }
 
-Comparison compare(std::vector<Pattern> patterns, bool common, std::optional<double> referencegain) {
+Comparison compare(std::vector<Pattern> patterns, bool common, std::optional<double> referencegain, std::optional<Noise> noise) {
     Comparison c;
     c.common = common;
     c.patterns = std::move(patterns);
+    c.noise = noise;
     for (Pattern& p : c.patterns) {
+        // A file scaled to its own strongest reading does not have the others' scale: the floor
+        // given for theirs says nothing of its readings.
+        if (noise && !scaledtoitself(p.plot)) setfloor(p.figures, p.plot.readings, *noise);
+        if (noise && scaledtoitself(p.plot)) {
+            c.notes.push_back(basename(p.file) + " is drawn without the noise floor: a strongest reading of exactly 1000.0 marks a file "
+                              "written with NORM 99, whose level in dBm is not known");
+        }
         p.strongest = p.plot.readings.empty() ? 0 : *std::max_element(p.plot.readings.begin(), p.plot.readings.end());
         p.oncommonscale = common && !scaledtoitself(p.plot) && p.strongest > 0;
         if (p.oncommonscale) c.reference = std::max(c.reference, p.strongest);
@@ -132,6 +140,11 @@ std::vector<std::string> comparisontext(const Comparison& c) {
         }
     }
     for (const std::string& note : c.notes) lines.push_back(note);
+    if (c.noise) {
+        const double top = c.common && c.reference > 0 ? c.reference : first.strongest;
+        lines.push_back(floorline(*c.noise, top, c.common && c.reference > 0 ? "the strongest comparable reading"
+                                                                              : "the strongest reading of " + basename(first.file)));
+    }
     return lines;
 }
 
@@ -144,6 +157,19 @@ std::string drawcomparison(const Comparison& c) {
                       number(height, 0) + "\" viewBox=\"0 0 " + number(width, 0) + " " + number(height, 0) +
                       "\" font-family=\"sans-serif\" font-size=\"13\">\n<rect width=\"" + number(width, 0) +
                       "\" height=\"" + number(height, 0) + "\" fill=\"white\"/>\n";
+    // The noise floor drawn at each file's level of it (one band where they agree), the widest first.
+    std::vector<std::pair<double, std::size_t>> floors;  // radius, file
+    for (std::size_t k = 0; k < n && c.noise; ++k) {
+        const Pattern& p = c.patterns[k];
+        if (!p.figures.floor) continue;
+        const double level = *p.figures.floor + (p.oncommonscale ? 20 * std::log10(p.strongest / c.reference) : 0);
+        const double r = rof(level);
+        if (std::none_of(floors.begin(), floors.end(), [&](const auto& f) { return std::abs(f.first - r) < 0.01; })) floors.emplace_back(r, k);
+    }
+    std::sort(floors.begin(), floors.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [r, k] : floors) {
+        svg += noiseband(cx, cy, r, floors.size() > 1 ? std::string(" stroke=\"") + styles[k].colour + "\" stroke-dasharray=\"2 2\"" : "");
+    }
     svg += "<g id=\"rings\" fill=\"none\" stroke=\"#999\" stroke-width=\"1\">\n";
     for (const double ring : {0.0, -3.0, -10.0, -20.0, -30.0}) {
         svg += "<circle cx=\"" + number(cx) + "\" cy=\"" + number(cy) + "\" r=\"" + number(rof(ring)) + "\"" +
@@ -200,6 +226,12 @@ std::string drawcomparison(const Comparison& c) {
         svg += text(68, y, basename(p.file) + ": " + (p.plot.name.empty() ? "(unnamed antenna)" : p.plot.name) + ", " +
                                p.plot.polarisation + ", " + p.plot.date + (p.oncommonscale || !c.common ? "" : " (own scale)"));
     }
+    if (c.noise) {
+        std::string more;
+        if (floors.size() > 1) more = " (at each file's level of it: the edge in its colour)";
+        else if (floors.empty() || floors.front().first <= 0) more = " (below the diagram's " + number(floordb, 0) + " dB)";
+        svg += noiselegend(20, 50 + 18 * static_cast<double>(n), *c.noise, more);
+    }
     svg += "</g>\n";
 
     // The figures of each pattern as a table.
@@ -213,9 +245,17 @@ std::string drawcomparison(const Comparison& c) {
         const double y = tabletop + 18 * static_cast<double>(k + 1);
         svg += text(columns[0], y, basename(p.file), std::string(" fill=\"") + styles[k].colour + "\"");
         svg += text(columns[1], y, number(f.bearing) + "\xc2\xb0");
-        svg += text(columns[2], y, f.beamwidth ? number(*f.beamwidth) + "\xc2\xb0" : "-");
-        svg += text(columns[3], y, f.fronttoback && !std::isinf(*f.fronttoback) ? number(*f.fronttoback) + " dB" : "-");
-        svg += text(columns[4], y, f.sidelobe ? number(*f.sidelobe) + " dB" : "none");
+        svg += text(columns[2], y, f.beamwidth && !widthatfloor(f) ? number(*f.beamwidth) + "\xc2\xb0" : "-");
+        if (backatfloor(f)) {
+            svg += text(columns[3], y, "> " + number(-*f.floor) + " dB");
+        } else {
+            svg += text(columns[3], y, f.fronttoback && !std::isinf(*f.fronttoback) ? number(*f.fronttoback) + " dB" : "-");
+        }
+        if (sidelobeatfloor(f)) {
+            svg += text(columns[4], y, "< " + number(*f.floor) + " dB");
+        } else {
+            svg += text(columns[4], y, f.sidelobe ? number(*f.sidelobe) + " dB" : "none");
+        }
         std::string against = k == 0 && c.common && p.oncommonscale ? "reference" : "-";
         if (p.againstfirst) against = signednumber(*p.againstfirst) + " dB";
         if (p.gaindbi) against += " (" + number(*p.gaindbi) + " dBi)";

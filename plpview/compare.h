@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plpview/noise.h"
 #include "plpview/pattern.h"
 #include "plpview/plpfile.h"
 
@@ -29,6 +30,7 @@ struct Comparison {
     bool common = false;             // one scale was asked for
     double reference = 0;            // the common scale's full scale: the strongest comparable reading
     std::vector<std::string> notes;  // what could not be compared, and why
+    std::optional<Noise> noise;      // the range's noise floor, the same for every file (--noise, --norm)
 };
 
 // A file written with NORM 99 has its strongest reading at exactly full scale: its level says
@@ -36,8 +38,10 @@ struct Comparison {
 bool scaledtoitself(const PlotFile& plot);
 
 // Builds the comparison of the files (read already), with one common scale when asked; with a
-// reference gain (dBi of the first antenna) each comparable antenna gets an estimated gain.
-Comparison compare(std::vector<Pattern> patterns, bool common, std::optional<double> referencegain);
+// reference gain (dBi of the first antenna) each comparable antenna gets an estimated gain. With a
+// noise floor each file's figures are limited by it.
+Comparison compare(std::vector<Pattern> patterns, bool common, std::optional<double> referencegain,
+                   std::optional<Noise> noise = std::nullopt);
 
 // Each reading in dB as drawn: against the common reference, or against the pattern's strongest.
 std::vector<double> drawndb(const Comparison& c, const Pattern& p);

@@ -1,5 +1,6 @@
 // plpview: draws a .PLP polar plot file as an SVG picture (or writes its pattern as CSV) and prints
 // the antenna's figures.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "plpview/sessionpicture.h"
 #include "plpview/sessionview.h"
 #include "plpview/necmodel.h"
+#include "plpview/noise.h"
 #include "plpview/pattern.h"
 #include "plpview/plpfile.h"
 #include "plpview/svg.h"
@@ -50,24 +52,25 @@ void save(const std::filesystem::path& path, const std::string& bytes, const cha
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: plpview [--csv] [--common] [--reference-gain DBI] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
-                 "       plpview --model MODEL [--model-front PHI] [--model-elevation E] [--frequency MHZ] [--common] [-o OUTPUT]\n"
-                 "               FILE.PLP [FILE.PLP ...]\n"
-                 "       plpview --msi OUT.msi [--gain DBI] [--frequency MHZ] H.PLP V.PLP\n"
-                 "       plpview --msi OUT.msi --common --reference-gain DBI [--frequency MHZ] REF.PLP H.PLP V.PLP\n"
-                 "       plpview --msi OUT.msi [--gain DBI] [--mirror] [--polarisation H|V] SESSION.csv\n"
-                 "       plpview [--csv] [--mirror] [--model MODEL [--model-front PHI] [--frequency MHZ]] [-o OUTPUT] SESSION.csv\n"
+                 "usage: plpview [--csv] [--common] [--reference-gain DBI] [--noise DBM --norm N] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
+                 "       plpview --model MODEL [--model-front PHI] [--model-elevation E] [--frequency MHZ] [--common]\n"
+                 "               [--noise DBM --norm N] [-o OUTPUT] FILE.PLP [FILE.PLP ...]\n"
+                 "       plpview --msi OUT.msi [--gain DBI] [--frequency MHZ] [--noise DBM --norm N] H.PLP V.PLP\n"
+                 "       plpview --msi OUT.msi --common --reference-gain DBI [--frequency MHZ] [--noise DBM --norm N] REF.PLP H.PLP V.PLP\n"
+                 "       plpview --msi OUT.msi [--gain DBI] [--mirror] [--polarisation H|V] [--noise DBM] SESSION.csv\n"
+                 "       plpview [--csv] [--mirror] [--model MODEL [--model-front PHI] [--frequency MHZ]] [--noise DBM] [-o OUTPUT] SESSION.csv\n"
                  "       plpview --version\n");
     return 2;
 }
 
 // A whole session: every cut on one diagram, their figures, a heat map and the directivity.
 int viewsession(const std::string& file, bool csv, bool mirror, const std::string& output, const std::string& modelfile,
-                double front, std::optional<double> mhz) {
+                double front, std::optional<double> mhz, std::optional<double> noise) {
     const plpview::Session session = plpview::readsession(file);
+    const std::optional<plpview::Noise> floor = plpview::sessionnoise(session, noise);
     std::optional<plpview::Model> model;
     if (!modelfile.empty()) model = plpview::readmodel(modelfile, mhz ? mhz : session.mhz());
-    const plpview::SessionView view = plpview::viewsession(session, mirror, model ? &*model : nullptr, front);
+    const plpview::SessionView view = plpview::viewsession(session, mirror, model ? &*model : nullptr, front, floor);
     std::filesystem::path out = output.empty() ? std::filesystem::path(file) : std::filesystem::path(output);
     if (output.empty()) out.replace_filename(out.stem().string() + (csv ? "-levels.csv" : ".svg"));
     save(out, csv ? plpview::sessioncsv(session) : plpview::drawsession(view), csv ? "the CSV file" : "the picture", {file, modelfile});
@@ -97,7 +100,7 @@ void savemsi(const std::string& out, const plpview::MsiSource& source, const std
 
 // A Planet file from a horizontal and a vertical cut.
 int writemsi(const std::string& out, const std::string& hfile, const std::string& vfile, std::optional<double> gain,
-             std::optional<double> mhz, const std::vector<std::string>& inputs) {
+             std::optional<double> mhz, const std::vector<std::string>& inputs, std::optional<plpview::Noise> noise) {
     const plpview::PlotFile h = plpview::readplotfile(hfile);
     plpview::MsiSource source;
     source.horizontal = plpview::msicut(h, hfile);
@@ -107,6 +110,7 @@ int writemsi(const std::string& out, const std::string& hfile, const std::string
     source.polarisation = h.polarisation.find("Vertical") != std::string::npos ? "V" : "H";
     source.mhz = mhz;
     source.gain = gain;
+    source.noise = noise;
     savemsi(out, source, inputs);
     return 0;
 }
@@ -115,10 +119,12 @@ int writemsi(const std::string& out, const std::string& hfile, const std::string
 // co-polar polarisation unless one is given; the gain from the session's directivity when no --gain
 // is given.
 int writesessionmsi(const std::string& out, const std::string& file, std::optional<double> gain, bool mirror,
-                    const std::string& polarisation) {
+                    const std::string& polarisation, std::optional<double> noise) {
     const plpview::Session session = plpview::readsession(file);
+    const std::optional<plpview::Noise> floor = plpview::sessionnoise(session, noise);
     std::string chosen;
     plpview::MsiSource source = plpview::sessionmsi(session, polarisation, chosen);
+    source.noise = floor;
     source.gain = gain;
     source.mirror = mirror;
     if (!gain) {
@@ -138,18 +144,21 @@ int writesessionmsi(const std::string& out, const std::string& file, std::option
 
 // One measured cut beside its NEC model: the picture with the model dashed, and the figures of both.
 int withmodel(const std::string& file, const std::string& modelfile, double front, double elevation, std::optional<double> mhz,
-              const std::string& output) {
+              const std::string& output, std::optional<plpview::Noise> noise) {
     const plpview::PlotFile plot = plpview::readplotfile(file);
-    const plpview::Figures figures = plpview::analyse(plot.readings, plot.scan, file);
+    plpview::Figures figures = plpview::analyse(plot.readings, plot.scan, file);
+    if (noise) plpview::setfloor(figures, plot.readings, *noise);
     const plpview::Model model = plpview::readmodel(modelfile, mhz);
-    const plpview::ModelCut cut = plpview::modelcut(model, plot, front, elevation);
+    const plpview::ModelCut cut =
+        plpview::modelcut(model, plot, front, elevation, noise ? std::optional<double>(noise->value) : std::nullopt);
     std::vector<std::string> lines = plpview::modeltext(model, cut);
     for (const std::string& note : plpview::frequencynotes(model, mhz)) lines.push_back(note);
     std::filesystem::path out = output.empty() ? std::filesystem::path(file) : std::filesystem::path(output);
     if (output.empty()) out.replace_extension(".svg");
-    save(out, plpview::drawsvg(plot, figures, &cut.db, lines), "the picture", {file, modelfile});
+    save(out, plpview::drawsvg(plot, figures, &cut.db, lines, noise ? &*noise : nullptr), "the picture", {file, modelfile});
     std::printf("%s\n%s\n%s\n%s\n", plpview::bearingtext(figures).c_str(), plpview::beamwidthtext(figures).c_str(),
                 plpview::fronttobacktext(figures).c_str(), plpview::sidelobetext(figures).c_str());
+    if (noise) std::printf("%s\n", plpview::floorline(*noise, *std::max_element(plot.readings.begin(), plot.readings.end())).c_str());
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::printf("Wrote %s\n", out.string().c_str());
     return 0;
@@ -158,7 +167,8 @@ int withmodel(const std::string& file, const std::string& modelfile, double fron
 // One file: its picture (or CSV) beside it and its figures, as always. Several: one picture (or
 // CSV) of them all, named by -o or after the first file.
 int run(const std::vector<std::string>& files, bool csv, bool common, std::optional<double> referencegain,
-        const std::string& output, const std::string& modelfile, double front, double elevation, std::optional<double> mhz) {
+        const std::string& output, const std::string& modelfile, double front, double elevation, std::optional<double> mhz,
+        std::optional<plpview::Noise> noise) {
     if (files.size() > plpview::maxcompared) {
         throw std::runtime_error("at most " + std::to_string(plpview::maxcompared) + " files can be compared; " +
                                  std::to_string(files.size()) + " were given");
@@ -169,16 +179,19 @@ int run(const std::vector<std::string>& files, bool csv, bool common, std::optio
         p.file = file;
         p.plot = plpview::readplotfile(file);
         p.figures = plpview::analyse(p.plot.readings, p.plot.scan, file);
+        if (noise) plpview::setfloor(p.figures, p.plot.readings, *noise);
         patterns.push_back(std::move(p));
     }
     if (files.size() == 1 && !common && !referencegain) {
         const plpview::Pattern& p = patterns.front();
         std::filesystem::path out = output.empty() ? std::filesystem::path(files.front()) : std::filesystem::path(output);
         if (output.empty()) out.replace_extension(csv ? ".csv" : ".svg");
-        save(out, csv ? plpview::tocsv(p.plot) : plpview::drawsvg(p.plot, p.figures), csv ? "the CSV file" : "the picture", files);
-        std::printf("%s\n%s\n%s\n%s\nWrote %s\n", plpview::bearingtext(p.figures).c_str(),
-                    plpview::beamwidthtext(p.figures).c_str(), plpview::fronttobacktext(p.figures).c_str(),
-                    plpview::sidelobetext(p.figures).c_str(), out.string().c_str());
+        save(out, csv ? plpview::tocsv(p.plot) : plpview::drawsvg(p.plot, p.figures, nullptr, {}, noise ? &*noise : nullptr),
+             csv ? "the CSV file" : "the picture", files);
+        std::printf("%s\n%s\n%s\n%s\n", plpview::bearingtext(p.figures).c_str(), plpview::beamwidthtext(p.figures).c_str(),
+                    plpview::fronttobacktext(p.figures).c_str(), plpview::sidelobetext(p.figures).c_str());
+        if (noise) std::printf("%s\n", plpview::floorline(*noise, *std::max_element(p.plot.readings.begin(), p.plot.readings.end())).c_str());
+        std::printf("Wrote %s\n", out.string().c_str());
         return 0;
     }
     // With a model, it is read along every file's cut, each at the file's polarisation.
@@ -186,13 +199,14 @@ int run(const std::vector<std::string>& files, bool csv, bool common, std::optio
     if (!modelfile.empty()) {
         const plpview::Model model = plpview::readmodel(modelfile, mhz);
         for (plpview::Pattern& p : patterns) {
-            const plpview::ModelCut cut = plpview::modelcut(model, p.plot, front, elevation);
+            const plpview::ModelCut cut =
+                plpview::modelcut(model, p.plot, front, elevation, noise ? std::optional<double>(noise->value) : std::nullopt);
             p.modeldb = cut.db;
             for (const std::string& line : plpview::modeltext(model, cut)) modellines.push_back(p.file + ": " + line);
         }
         for (const std::string& note : plpview::frequencynotes(model, mhz)) modellines.push_back(note);
     }
-    const plpview::Comparison c = plpview::compare(std::move(patterns), common, referencegain);
+    const plpview::Comparison c = plpview::compare(std::move(patterns), common, referencegain, noise);
     std::filesystem::path out(output);
     if (output.empty()) {
         out = std::filesystem::path(files.front());
@@ -219,7 +233,7 @@ int main(int argc, char** argv) {
     std::string output, model, msi, polarisation;
     double front = 0, elevation = 0;
     bool elevationgiven = false;
-    std::optional<double> gain, mhz;
+    std::optional<double> gain, mhz, noise, norm;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -246,6 +260,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             (a == "--gain" ? gain : mhz) = *x;
+        } else if ((a == "--noise" || a == "--norm") && i + 1 < argc) {
+            const std::optional<double> x = antscan::readreal(argv[++i]);
+            if (!x || !std::isfinite(*x)) {
+                std::fprintf(stderr, a == "--noise" ? "plpview: the noise floor \"%s\" is not a level in dBm (--noise DBM)\n"
+                                                    : "plpview: the NORM \"%s\" is not a level in dBm (--norm N)\n",
+                             argv[i]);
+                return 2;
+            }
+            (a == "--noise" ? noise : norm) = *x;
         } else if (a == "--polarisation" && i + 1 < argc) {
             polarisation = argv[++i];
             if (polarisation != "H" && polarisation != "V") {
@@ -284,8 +307,30 @@ int main(int argc, char** argv) {
                          files.front().c_str());
             return 2;
         }
-        if (!msi.empty() && files.size() == 1 && issession(files.front())) {
-            return writesessionmsi(msi, files.front(), gain, mirror, polarisation);
+        const bool session = files.size() == 1 && issession(files.front());
+        if (session && norm) {
+            std::fprintf(stderr, "plpview: --norm gives the NORM of .PLP files; %s is a session, whose rows give their levels in dBm\n",
+                         files.front().c_str());
+            return 2;
+        }
+        if (!session && norm && !noise) {
+            std::fprintf(stderr, "plpview: --norm N places the noise floor on the .PLP files' scale: give --noise DBM with it\n");
+            return 2;
+        }
+        if (!session && noise && !norm) {
+            std::fprintf(stderr, "plpview: --noise with .PLP files needs --norm N, the fixed NORM in dBm they were measured with\n");
+            return 2;
+        }
+        if (!session && noise && *norm == 99) {
+            std::fprintf(stderr, "plpview: --norm 99 scales each file to its own strongest reading, whose level in dBm is not known: "
+                                 "--noise needs the fixed NORM the files were measured with\n");
+            return 2;
+        }
+        // The floor on the .PLP files' scale: 1000 is NORM dBm.
+        const std::optional<plpview::Noise> floor =
+            !session && noise ? std::optional<plpview::Noise>(plpview::noiseatnorm(*noise, *norm)) : std::nullopt;
+        if (!msi.empty() && session) {
+            return writesessionmsi(msi, files.front(), gain, mirror, polarisation, noise);
         }
         if (!polarisation.empty()) return usage();
         if (!msi.empty()) {
@@ -303,19 +348,19 @@ int main(int argc, char** argv) {
                     gain = c.patterns[1].gaindbi;
                     std::printf("GAIN %.2f dBi is the estimate against %s\n", *gain, files[0].c_str());
                 }
-                return writemsi(msi, files[1], files[2], gain, mhz, files);
+                return writemsi(msi, files[1], files[2], gain, mhz, files, floor);
             }
             if (files.size() != 2 || common || referencegain) return usage();
-            return writemsi(msi, files[0], files[1], gain, mhz, files);
+            return writemsi(msi, files[0], files[1], gain, mhz, files, floor);
         }
         if (files.size() == 1 && !common && !referencegain && issession(files.front())) {
-            return viewsession(files.front(), csv, mirror, output, model, front, mhz);
+            return viewsession(files.front(), csv, mirror, output, model, front, mhz, noise);
         }
         if (!model.empty() && files.size() == 1 && !common && !referencegain) {
             if (csv) return usage();
-            return withmodel(files.front(), model, front, elevation, mhz, output);
+            return withmodel(files.front(), model, front, elevation, mhz, output, floor);
         }
-        return run(files, csv, common, referencegain, output, model, front, elevation, mhz);
+        return run(files, csv, common, referencegain, output, model, front, elevation, mhz, floor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plpview: %s\n", e.what());
         return 1;

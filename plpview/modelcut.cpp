@@ -78,10 +78,16 @@ std::string takeoff(const Model& model) {
     return antscan::degreestext(std::round((90 - model.points[model.peak].theta) * 100) / 100);
 }
 
-// "0.12 dB RMS, 0.40 dB largest (361 angles within 20 dB of its peak)".
+// "0.12 dB RMS, 0.40 dB largest (361 angles within 20 dB of its peak)"; with angles left out at the
+// noise floor, "(212 of 290 angles within 20 dB of its peak; the rest within 6 dB of the noise floor)".
 std::string rmstext(const ModelCut& cut) {
+    const std::string all = std::to_string(cut.compared + cut.nearfloor);
+    if (cut.nearfloor && !cut.compared) {
+        return "none (all " + all + " angles within 20 dB of its peak lie within 6 dB of the noise floor)";
+    }
     return number(cut.rms, 2) + " dB RMS, " + number(cut.largest, 2) + " dB largest (" + std::to_string(cut.compared) +
-           " angles within 20 dB of its peak)";
+           (cut.nearfloor ? " of " + all : std::string()) + " angles within 20 dB of its peak" +
+           (cut.nearfloor ? "; the rest within 6 dB of the noise floor)" : ")");
 }
 
 std::string where(const Direction& d) {
@@ -112,7 +118,8 @@ namespace {
 
 // The model along the directions in the way `reading` says; throws naming a direction not covered.
 ModelCut readalong(const Model& model, Reading reading, Polarisation p, double front,
-                   const std::vector<Direction>& directions, const std::vector<double>& values, double scan) {
+                   const std::vector<Direction>& directions, const std::vector<double>& values, double scan,
+                   std::optional<double> floor) {
     ModelCut cut;
     cut.component = componentname(reading, p);
     const std::size_t n = directions.size();
@@ -152,7 +159,12 @@ ModelCut readalong(const Model& model, Reading reading, Polarisation p, double f
     const std::vector<double> measured = todb(values);
     double sum = 0;
     for (std::size_t i = 0; i < n && i < measured.size(); ++i) {
-        if (cut.db[i] < -20 || std::isinf(measured[i])) continue;
+        if (cut.db[i] < -20) continue;
+        if (floor && !(values[i] >= *floor * std::pow(10.0, abovefloor / 20))) {
+            ++cut.nearfloor;
+            continue;
+        }
+        if (std::isinf(measured[i])) continue;
         const double d = measured[i] - cut.db[i];
         sum += d * d;
         cut.largest = std::max(cut.largest, std::abs(d));
@@ -165,9 +177,9 @@ ModelCut readalong(const Model& model, Reading reading, Polarisation p, double f
 }  // namespace
 
 ModelCut modelalong(const Model& model, Polarisation p, double front, const std::vector<Direction>& directions,
-                    const std::vector<double>& values, double scan) {
+                    const std::vector<double>& values, double scan, std::optional<double> floor) {
     if (p == Polarisation::unknown || (model.majorminor && !model.phased)) {
-        return readalong(model, Reading::total, p, front, directions, values, scan);
+        return readalong(model, Reading::total, p, front, directions, values, scan, floor);
     }
     // Where the source's polarisation is the model's φ̂ (or θ̂) all along the cut, that column is it.
     bool alongphi = true, alongtheta = true;
@@ -183,10 +195,10 @@ ModelCut modelalong(const Model& model, Polarisation p, double front, const std:
                           "), so it is not compared along this cut: only cuts at elevation 0 and in the vertical plane are";
         return cut;
     }
-    return readalong(model, reading, p, front, directions, values, scan);
+    return readalong(model, reading, p, front, directions, values, scan, floor);
 }
 
-ModelCut modelcut(const Model& model, const PlotFile& plot, double front, double elevation) {
+ModelCut modelcut(const Model& model, const PlotFile& plot, double front, double elevation, std::optional<double> floor) {
     const std::size_t n = plot.readings.size();
     const Polarisation p = polarisationof(plot.polarisation);
     std::vector<Direction> directions;
@@ -198,7 +210,7 @@ ModelCut modelcut(const Model& model, const PlotFile& plot, double front, double
         if (p == Polarisation::vertical) d.polarisation = thetahat(d.theta, d.phi);
         directions.push_back(d);
     }
-    ModelCut cut = modelalong(model, p, front, directions, plot.readings, plot.scan);
+    ModelCut cut = modelalong(model, p, front, directions, plot.readings, plot.scan, floor);
     // Far below the model's peak, and the peak at another take-off angle: over ground, most likely.
     const ModelPoint& peak = model.points[model.peak];
     if (cut.strongestdbi < peak.total - 20 && std::abs(90 - peak.theta - elevation) > 0.5) {
@@ -210,22 +222,29 @@ ModelCut modelcut(const Model& model, const PlotFile& plot, double front, double
     return cut;
 }
 
-ModelCut sessionmodelcut(const Model& model, const Session& session, const SessionCut& cut, double front) {
+ModelCut sessionmodelcut(const Model& model, const Session& session, const SessionCut& cut, double front,
+                         std::optional<double> floor) {
     // START, where the azimuth cuts' angle 0 lies and where a vertical cut's angle 0 stands.
     std::optional<double> start;
     for (const SessionCut& c : session.cuts) {
-        if (c.kind == "azimuth") {
+        if (c.kind == "azimuth" && c.azimuthmeasured()) {
             start = c.azimuth.front() - c.angle.front();
             break;
         }
     }
     if (!start) start = session.cuts.front().azimuth.front();
     const Polarisation p = polarisationof(cut.polarisation);
+    const bool vertical = cut.kind == "vertical";
     std::vector<Direction> directions;
     for (std::size_t i = 0; i < cut.value.size(); ++i) {
+        if (!cut.azimuthmeasured()) {
+            // No rotator: the angle is all there is.
+            directions.push_back(modeldirection(vertical ? 0 : cut.angle[i], vertical ? cut.angle[i] : 0, front, p));
+            continue;
+        }
         directions.push_back(modeldirection(std::remainder(cut.azimuth[i] - *start, 360.0), cut.elevation[i], front, p));
     }
-    return modelalong(model, p, front, directions, cut.value, cut.scan() >= 359.9 ? 360 : 180);
+    return modelalong(model, p, front, directions, cut.value, cut.scan() >= 359.9 ? 360 : 180, floor);
 }
 
 std::string differencetext(const ModelCut& cut) {

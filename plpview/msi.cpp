@@ -173,12 +173,19 @@ Msi makemsi(const MsiSource& s) {
     const double top = std::max(written, db(s.reference));
     // The losses written (before their rounding to 0.01 dB, which would make a flat top of several
     // degrees), which the header's figures are read from.
+    // Nothing is known below the noise floor: no loss is deeper than it.
+    const double depth = s.noise ? std::min(deepest, top - db(s.noise->value)) : deepest;
     std::vector<double> hloss, vloss;
     for (std::size_t k = 0; k < 360; ++k) {
-        hloss.push_back(std::min(deepest, top - h.level[k]));
-        vloss.push_back(std::min(deepest, top - v.level[k]));
+        hloss.push_back(std::min(depth, top - h.level[k]));
+        vloss.push_back(std::min(depth, top - v.level[k]));
     }
     std::vector<std::string> comment;
+    if (s.noise) {
+        const std::string floor = "noise floor " + fixed(s.noise->dbm, 1) + " dBm, " + fixed(top - db(s.noise->value), 2) + " dB below the peak";
+        msi.notes.push_back("The " + floor + ": no loss is written deeper than " + fixed(depth, 2) + " dB");
+        comment.push_back(floor + ", no loss written deeper");
+    }
     if (top - written >= 0.005) {
         msi.notes.push_back("The strongest level written is " + fixed(top - written, 2) + " dB below the session's strongest reading, in " +
                             s.referencewhere + ": the losses are relative to that reading");
@@ -213,6 +220,10 @@ Msi makemsi(const MsiSource& s) {
     }
     const auto hpeak = static_cast<std::size_t>(std::min_element(hloss.begin(), hloss.end()) - hloss.begin());
     const double fronttoback = hloss[(hpeak + 180) % 360] - hloss[hpeak];
+    if (s.noise && hloss[(hpeak + 180) % 360] >= depth - nearfloor) {
+        msi.notes.push_back("FRONT_TO_BACK " + fixed(fronttoback, 1) + " is a lower bound: the back is at the noise floor");
+        comment.push_back("FRONT_TO_BACK a lower bound, the back at the noise floor");
+    }
     if (!s.mhz) msi.notes.push_back("No frequency is known (give --frequency MHZ): FREQUENCY 0 is written");
     if (s.gain && !s.gainsource.empty()) msi.notes.push_back("GAIN " + fixed(*s.gain, 2) + " dBi is " + s.gainsource);
     if (!s.gain) {

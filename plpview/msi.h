@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "plpview/noise.h"
 #include "plpview/plpfile.h"
 #include "plpview/sessionread.h"
 
@@ -34,6 +35,7 @@ struct MsiSource {
     std::string gainsource;      // where the gain came from, for the console
     std::string nogain;          // why no gain is known, when a figure was not taken for it
     bool mirror = false;         // an antenna symmetric up and down (--mirror)
+    std::optional<Noise> noise;  // the range's noise floor, on the cuts' scale
 };
 
 struct Msi {
@@ -51,6 +53,8 @@ struct Msi {
 // one. Losses are in positive dB below the strongest level of both cuts, interpolated in dB at whole
 // degrees. H_WIDTH, V_WIDTH and FRONT_TO_BACK are read from the losses written: a width whose one
 // -3 dB point lies where nothing was measured is twice the measured half-width, and COMMENT says so.
+// With a noise floor no loss is deeper than the floor's (the strongest level less the floor),
+// measured, mirrored or filled alike, and COMMENT gives the floor.
 Msi makemsi(const MsiSource& source);
 
 // A plot file as a cut of the Planet file: its readings at their angles (a vertical plot file's

@@ -154,6 +154,12 @@ Figures analyse(const std::vector<double>& readings, double scan) {
     return f;
 }
 
+bool backatfloor(const Figures& f) { return f.floor && f.fronttoback && -*f.fronttoback <= *f.floor + nearfloor; }
+
+bool sidelobeatfloor(const Figures& f) { return f.floor && f.sidelobe && *f.sidelobe <= *f.floor + nearfloor; }
+
+bool widthatfloor(const Figures& f) { return f.floor && *f.floor >= -3 - nearfloor; }
+
 Figures analyse(const std::vector<double>& readings, double scan, const std::string& where) {
     try {
         return analyse(readings, scan);

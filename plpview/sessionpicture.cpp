@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "plpview/noise.h"
 #include "plpview/svg.h"
 
 namespace plpview {
@@ -161,13 +162,16 @@ std::string drawsession(const SessionView& view) {
     double top = 0;
     for (const SessionCut& c : s.cuts) top = std::max(top, *std::max_element(c.value.begin(), c.value.end()));
     const bool model = !view.models.empty();
+    // The noise floor against the session's strongest value, drawn in every diagram.
+    const bool band = view.noise && top > 0;
+    const double noisedb = band ? 20 * std::log10(view.noise->value / top) : 0;
     std::string body;
     double y = 30;
     const auto name = s.header.find("antenna");
     body += text(margin, y, name != s.header.end() && !name->second.empty() ? name->second : "(unnamed antenna)",
                  " font-size=\"20\" font-weight=\"bold\"");
     y += 20;
-    std::string about = std::to_string(s.cuts.size()) + " cuts";
+    std::string about = std::to_string(s.cuts.size()) + (s.cuts.size() == 1 ? " cut" : " cuts");
     if (const std::optional<double> mhz = s.mhz()) about += " at " + number(*mhz, 3) + " MHz";
     if (const auto date = s.header.find("date"); date != s.header.end()) about += ", " + date->second;
     about += "; levels in dB against the session's strongest value";
@@ -179,7 +183,9 @@ std::string drawsession(const SessionView& view) {
 
     // The overview: the azimuth cuts on one diagram, the legend beside it.
     const Polar overview{margin + 230, y + 250, 210, false};
-    body += "<g id=\"overview\">\n" + overview.grid(true);
+    body += "<g id=\"overview\">\n";
+    if (band) body += noiseband(overview.cx, overview.cy, overview.r(noisedb));
+    body += overview.grid(true);
     for (std::size_t i = 0; i < s.cuts.size(); ++i) {
         const SessionCut& c = s.cuts[i];
         if (c.kind != "azimuth") continue;
@@ -188,7 +194,8 @@ std::string drawsession(const SessionView& view) {
     body += "</g>\n<g id=\"legend\" font-size=\"12\">\n";
     double ly = y + 30;
     body += text(520, ly, "The cuts; the azimuth ones drawn here", " font-weight=\"bold\"");
-    body += text(520, ly + 16, "(0\xc2\xb0 at START, clockwise seen from above)", " font-size=\"11\"");
+    body += text(520, ly + 16, s.start() ? "(0\xc2\xb0 at START, clockwise seen from above)" : "(0\xc2\xb0 at the first reading, clockwise seen from above)",
+                 " font-size=\"11\"");
     ly += 16;
     ly += 22;
     for (std::size_t i = 0; i < s.cuts.size(); ++i, ly += 19) {
@@ -202,6 +209,10 @@ std::string drawsession(const SessionView& view) {
         ly += 19;
     }
     body += "</g>\n";
+    if (band) {
+        body += noiselegend(520, ly, *view.noise, overview.r(noisedb) > 0 ? "" : " (below the diagrams' " + number(floordb, 0) + " dB)");
+        ly += 19;
+    }
     y = std::max(y + 250 + 210 + 30, ly);
 
     // A small diagram per cut, three to a row.
@@ -215,6 +226,7 @@ std::string drawsession(const SessionView& view) {
         const bool vertical = c.kind == "vertical";
         const Polar p{x0 + cell / 2, y0 + 22 + 14 + small, small, vertical};
         body += "<g class=\"small\">\n" + text(x0 + 4, y0 + 14, "Cut " + std::to_string(c.number) + ": " + c.label(), " font-weight=\"bold\"");
+        if (band) body += noiseband(p.cx, p.cy, p.r(noisedb));
         body += p.grid(false);
         const std::vector<double> angle = vertical ? verticalangles(s, c) : c.angle;
         body += p.trace(levels(c.value, top), angle, " stroke=\"" + colour(i) + "\" stroke-width=\"1.6\"" + dashes(i));
@@ -228,13 +240,27 @@ std::string drawsession(const SessionView& view) {
         // A vertical cut's strongest reading by its vertical angle, as drawn.
         const double strongestat = vertical ? std::fmod(angle[f.peak] + 360, 360.0) : f.bearing;
         std::vector<std::string> lines{std::string(vertical ? "peak at vertical " : "peak at ") + number(strongestat) + "\xc2\xb0" +
-                                       (f.beamwidth ? ", -3 dB width " + number(*f.beamwidth) + "\xc2\xb0" : std::string())};
+                                       (f.beamwidth && !widthatfloor(f) ? ", -3 dB width " + number(*f.beamwidth) + "\xc2\xb0" : std::string())};
         std::string more;
-        if (f.fronttoback && std::isfinite(*f.fronttoback)) more = "front-to-back " + number(*f.fronttoback) + " dB";
-        if (f.sidelobe) more += (more.empty() ? "" : ", ") + std::string("side lobe ") + number(*f.sidelobe) + " dB";
+        if (backatfloor(f)) {
+            more = "front-to-back > " + number(-*f.floor) + " dB";
+        } else if (f.fronttoback && std::isfinite(*f.fronttoback)) {
+            more = "front-to-back " + number(*f.fronttoback) + " dB";
+        }
+        if (sidelobeatfloor(f)) {
+            more += (more.empty() ? "" : ", ") + std::string("side lobe < ") + number(*f.floor) + " dB";
+        } else if (f.sidelobe) {
+            more += (more.empty() ? "" : ", ") + std::string("side lobe ") + number(*f.sidelobe) + " dB";
+        }
         lines.push_back(more);
         if (compared) {
-            lines.push_back("model: " + number(view.models[i].rms, 2) + " dB RMS, " + number(view.models[i].largest, 2) + " dB largest");
+            const ModelCut& m = view.models[i];
+            if (m.nearfloor && !m.compared) {
+                lines.push_back("model: not compared (the cut within 6 dB of the noise floor)");
+            } else {
+                lines.push_back("model: " + number(m.rms, 2) + " dB RMS, " + number(m.largest, 2) + " dB largest" +
+                                (m.nearfloor ? " (" + std::to_string(m.compared) + " of " + std::to_string(m.compared + m.nearfloor) + " angles)" : ""));
+            }
         }
         for (std::size_t k = 0; k < lines.size(); ++k) {
             body += text(x0 + 4, p.cy + small + 14 + lineheight * static_cast<double>(k + 1), lines[k], " font-size=\"11\"");

@@ -58,7 +58,7 @@ std::map<std::string, double> scanangles(const Session& s) {
 
 std::string SessionCut::label() const {
     std::string text = kind;
-    if (kind == "azimuth") {
+    if (kind == "azimuth" && elevationmeasured()) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%g", std::round(meanelevation() * 10) / 10);
         text += std::string(", elevation ") + buf;
@@ -69,8 +69,17 @@ std::string SessionCut::label() const {
 
 double SessionCut::meanelevation() const {
     double sum = 0;
-    for (const double e : elevation) sum += e;
-    return elevation.empty() ? 0 : sum / static_cast<double>(elevation.size());
+    std::size_t n = 0;
+    for (const double e : elevation) {
+        if (std::isnan(e)) continue;
+        sum += e;
+        ++n;
+    }
+    return n ? sum / static_cast<double>(n) : 0;
+}
+
+bool SessionCut::elevationmeasured() const {
+    return std::any_of(elevation.begin(), elevation.end(), [](double e) { return !std::isnan(e); });
 }
 
 std::optional<double> Session::mhz() const {
@@ -81,7 +90,7 @@ std::optional<double> Session::mhz() const {
 std::optional<double> Session::start() const {
     if (const auto it = header.find("start"); it != header.end()) return number(it->second);
     for (const SessionCut& c : cuts) {
-        if (c.kind == "azimuth") return c.azimuth.front() - c.angle.front();
+        if (c.kind == "azimuth" && c.azimuthmeasured()) return c.azimuth.front() - c.angle.front();
     }
     return std::nullopt;
 }
@@ -107,7 +116,7 @@ std::optional<double> SessionCut::valueat(double at) const {
 std::string SessionCut::name() const { return "cut " + std::to_string(number) + " (" + label() + ")"; }
 
 std::vector<double> verticalangles(const Session& session, const SessionCut& cut) {
-    if (cut.scan() >= 359.9) return cut.angle;
+    if (cut.scan() >= 359.9 || !cut.azimuthmeasured() || !cut.elevationmeasured()) return cut.angle;
     const double start = session.start().value_or(0);
     std::vector<double> out;
     for (std::size_t i = 0; i < cut.angle.size(); ++i) {
@@ -151,7 +160,10 @@ Session parsesession(const std::string& text, const std::string& filename) {
         if (column.empty()) {
             if (line.rfind("# ", 0) == 0) {
                 const std::size_t colon = line.find(": ");
-                if (colon != std::string::npos) s.header[line.substr(2, colon - 2)] = line.substr(colon + 2);
+                // "# rotator: " says there was none: the same as no line.
+                if (colon != std::string::npos && line.find_first_not_of(' ', colon + 2) != std::string::npos) {
+                    s.header[line.substr(2, colon - 2)] = line.substr(colon + 2);
+                }
                 continue;
             }
             const std::vector<std::string> names = cells(line);
@@ -177,7 +189,9 @@ Session parsesession(const std::string& text, const std::string& filename) {
         std::vector<std::string> c;
         for (const std::size_t k : column) c.push_back(row[k]);
         const auto cut = number(c[0]), az = number(c[3]), el = number(c[4]), angle = number(c[5]), value = number(c[7]);
-        if (!cut || !az || !el || !angle || !value || *value < 0 || (c[1] != "azimuth" && c[1] != "vertical") ||
+        // Without a rotator a row has neither its azimuth nor its elevation.
+        const bool unplaced = c[3].empty() && c[4].empty();
+        if (!cut || (!unplaced && (!az || !el)) || !angle || !value || *value < 0 || (c[1] != "azimuth" && c[1] != "vertical") ||
             *cut < 1 || *cut > 10000 || *cut != std::floor(*cut)) {
             throw std::runtime_error(where + "not a row of a session file");
         }
@@ -185,12 +199,17 @@ Session parsesession(const std::string& text, const std::string& filename) {
             if (!s.cuts.empty() && s.cuts.back().number > static_cast<int>(*cut)) {
                 throw std::runtime_error(where + "cut " + c[0] + " comes after cut " + std::to_string(s.cuts.back().number));
             }
-            s.cuts.push_back({static_cast<int>(*cut), c[1], c[2], {}, {}, {}, {}});
+            s.cuts.push_back({static_cast<int>(*cut), c[1], c[2], {}, {}, {}, {}, {}});
         }
         SessionCut& sc = s.cuts.back();
         if (!sc.angle.empty() && *angle <= sc.angle.back()) throw std::runtime_error(where + "the angles of a cut must grow");
-        sc.azimuth.push_back(*az);
-        sc.elevation.push_back(*el);
+        if (!sc.azimuth.empty() && std::isnan(sc.azimuth.back()) != unplaced) {
+            throw std::runtime_error(where + "a cut's rows must all give the rotator's azimuth and elevation, or none");
+        }
+        const double nan = std::nan("");
+        sc.azimuth.push_back(unplaced ? nan : *az);
+        sc.elevation.push_back(unplaced ? nan : *el);
+        sc.dbm.push_back(number(c[6]).value_or(nan));
         sc.angle.push_back(*angle);
         sc.value.push_back(*value);
     }

@@ -2,6 +2,7 @@
 // plot files), from antscan or from anyone else.
 #pragma once
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,12 +14,17 @@ struct SessionCut {
     int number = 0;
     std::string kind;          // "azimuth" or "vertical"
     std::string polarisation;  // "H", "V" or empty
-    std::vector<double> azimuth, elevation, angle, value;  // one entry per row, in order
+    // One entry per row, in order. The rotator's azimuth and elevation are NaN where the row leaves
+    // them empty (a cut measured without a rotator), and dbm where it gives no level.
+    std::vector<double> azimuth, elevation, angle, value, dbm;
     double scan() const { return angle.empty() ? 0 : angle.back(); }
     // "azimuth, elevation 30, H", "vertical, V".
     std::string label() const;
-    // The cut's elevation (azimuth cuts): the mean of its measured elevations.
+    // The cut's elevation (azimuth cuts): the mean of its measured elevations, 0 where none was.
     double meanelevation() const;
+    bool elevationmeasured() const;
+    // Whether its rows give the rotator's azimuth (every row does, or none).
+    bool azimuthmeasured() const { return !azimuth.empty() && !std::isnan(azimuth.front()); }
     // The value at an angle, linear between the readings; nothing outside the cut.
     std::optional<double> valueat(double at) const;
     // "cut 3 (azimuth, elevation 30, H)", for messages.
@@ -27,11 +33,12 @@ struct SessionCut {
 
 struct Session {
     std::string file;                           // the file it was read from, for messages
-    std::map<std::string, std::string> header;  // "# key: value" lines
+    std::map<std::string, std::string> header;  // "# key: value" lines; an empty value is left out
     std::vector<SessionCut> cuts;
     std::optional<double> mhz() const;
     // START, the rotator's azimuth where the azimuth cuts' angle 0 lies and the vertical cut
-    // stands: the header's "start", else found from the first azimuth cut; nothing without either.
+    // stands: the header's "start", else found from the first azimuth cut whose rows give the
+    // rotator's azimuth; nothing without either.
     std::optional<double> start() const;
     // The polarisations of the cuts in the order they come ("H", "V", or "" where the plan names none).
     std::vector<std::string> polarisations() const;
@@ -40,9 +47,10 @@ struct Session {
 // Where a vertical cut's readings lie in the vertical plane through the boresight, in degrees
 // downwards from the horizon in front (90 straight down, 180 the horizon behind, 270 straight up),
 // growing from its first reading and unwrapped past 360. A whole (360-degree) vertical cut is in that
-// convention already; a 180-degree one (older sessions, or rotators that cannot reach START + 180)
-// is placed by its measured azimuth a (from START) and elevation e: the source lies at
-// (cos e cos a, sin a, -sin e cos a), at atan2(sin e cos a, cos e cos a) downwards.
+// convention already, and so is one whose rows give no azimuth or elevation; a 180-degree one
+// (older sessions, or rotators that cannot reach START + 180) is placed by its measured azimuth a
+// (from START) and elevation e: the source lies at (cos e cos a, sin a, -sin e cos a), at
+// atan2(sin e cos a, cos e cos a) downwards.
 std::vector<double> verticalangles(const Session& session, const SessionCut& cut);
 
 inline constexpr const char* sessioncolumns = "cut,kind,polarisation,azimuth,elevation,angle,dbm,value";
@@ -51,7 +59,8 @@ inline constexpr const char* sessioncolumns = "cut,kind,polarisation,azimuth,ele
 // naming the line when it is not a session file: a column missing from the column line, a row cut
 // short (the last line without its line end), a cut that ends before its scan angle (the header's
 // "angles", per kind, "azimuth 360, vertical 360"; a bare number is the azimuth cuts', older
-// sessions' vertical cuts 180; without it 180 or 360).
+// sessions' vertical cuts 180; without it 180 or 360). A row's azimuth and elevation may both be
+// empty (a cut measured without a rotator), and so may its dbm.
 Session parsesession(const std::string& text, const std::string& filename);
 Session readsession(const std::string& path);
 

@@ -130,12 +130,15 @@ Directivity sessiondirectivity(const Session& session, bool mirror) {
     return d;
 }
 
-SessionView viewsession(const Session& session, bool mirror, const Model* model, double front) {
+SessionView viewsession(const Session& session, bool mirror, const Model* model, double front, std::optional<Noise> noise) {
     SessionView view;
     view.session = &session;
     view.mirror = mirror;
+    view.noise = noise;
+    view.strongest = strongestvalue(session);
     for (const SessionCut& c : session.cuts) {
         view.figures.push_back(analyse(c.value, c.scan() >= 359.9 ? 360 : 180, session.file + ", " + c.name()));
+        if (noise) setfloor(view.figures.back(), c.value, *noise);
     }
     const Directivity d = sessiondirectivity(session, mirror);
     view.directivity = d.dbi;
@@ -146,7 +149,7 @@ SessionView viewsession(const Session& session, bool mirror, const Model* model,
     view.warnings = frequencynotes(*model, session.mhz());
     for (const SessionCut& c : session.cuts) {
         try {
-            view.models.push_back(sessionmodelcut(*model, session, c, front));
+            view.models.push_back(sessionmodelcut(*model, session, c, front, noise ? std::optional<double>(noise->value) : std::nullopt));
         } catch (const std::runtime_error& e) {
             throw std::runtime_error(session.file + ", " + c.name() + ": " + e.what());
         }
@@ -174,6 +177,7 @@ std::vector<std::string> sessionlines(const SessionView& view) {
     const std::string directivity = view.partialdirectivity.empty() ? "Directivity " : "Partial directivity (" + view.partialdirectivity + ") ";
     out.push_back(view.directivity ? directivity + number(*view.directivity, 2) + " dBi (" + view.directivitynote + ")"
                                    : view.directivitynote);
+    if (view.noise) out.push_back(floorline(*view.noise, view.strongest, "the session's strongest reading"));
     out.insert(out.end(), view.warnings.begin(), view.warnings.end());
     return out;
 }

@@ -8,6 +8,7 @@
 
 #include "plpview/modelcut.h"
 #include "plpview/necmodel.h"
+#include "plpview/noise.h"
 #include "plpview/pattern.h"
 #include "plpview/sessionread.h"
 
@@ -24,6 +25,8 @@ struct SessionView {
     std::vector<double> modeltopdbi;       // the model's strongest gain along each cut
     bool mirror = false;                   // an antenna symmetric up and down
     std::vector<std::string> warnings;     // a model at another frequency than the measurement
+    std::optional<Noise> noise;            // the range's noise floor, when the session or --noise gives it
+    double strongest = 0;                  // the session's strongest value
 };
 
 // The directivity of the whole turns (azimuth cuts of 360 degrees), when their elevations span 180
@@ -41,8 +44,10 @@ struct Directivity {
 };
 Directivity sessiondirectivity(const Session& session, bool mirror);
 
-// With a model, it is read along every cut, at the cut's polarisation, `front` added to φ.
-SessionView viewsession(const Session& session, bool mirror, const Model* model = nullptr, double front = 0);
+// With a model, it is read along every cut, at the cut's polarisation, `front` added to φ. With a
+// noise floor, the figures it limits are bounds and the model is compared only well above it.
+SessionView viewsession(const Session& session, bool mirror, const Model* model = nullptr, double front = 0,
+                        std::optional<Noise> noise = std::nullopt);
 
 // One row per angle of the first cut; a column per cut, in dB against the session's strongest
 // value, the other cuts interpolated at those angles (empty past a cut's end).

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "plpview/noise.h"
+
 namespace plpview {
 namespace {
 
@@ -74,22 +76,36 @@ std::vector<std::size_t> traceindices(const std::vector<double>& levels, std::si
 std::string bearingtext(const Figures& f) { return "Strongest reading at " + number(f.bearing) + " degrees"; }
 
 std::string beamwidthtext(const Figures& f) {
+    if (widthatfloor(f)) return "-3 dB beamwidth: not measured (the noise floor is within 3 dB of its level)";
     return f.beamwidth ? "-3 dB beamwidth " + number(*f.beamwidth) + " degrees"
                        : "-3 dB beamwidth: the main lobe runs past the end of the scan";
 }
 
 std::string fronttobacktext(const Figures& f) {
     if (!f.fronttoback) return "Front-to-back ratio: not measured (180 degree scan)";
+    if (backatfloor(f)) return "Front-to-back ratio > " + number(-*f.floor) + " dB (the back is at the noise floor)";
     if (std::isinf(*f.fronttoback)) return "Front-to-back ratio: no signal at the back";
     return "Front-to-back ratio " + number(*f.fronttoback) + " dB";
 }
 
 std::string sidelobetext(const Figures& f) {
+    if (sidelobeatfloor(f)) return "Strongest side lobe < " + number(*f.floor) + " dB (the side lobes are at the noise floor)";
     return f.sidelobe ? "Strongest side lobe " + number(*f.sidelobe) + " dB" : "No side lobe";
 }
 
+std::string noiseband(double x, double y, double r, const std::string& attrs) {
+    if (!(r > 0)) return "";
+    return "<circle class=\"noise-floor\" cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"" + number(r, 2) + "\" fill=\"" +
+           noisefill + "\"" + attrs + "/>\n";
+}
+
+std::string noiselegend(double x, double y, const Noise& noise, const std::string& more) {
+    return "<g id=\"noise-legend\">\n<rect x=\"" + number(x) + "\" y=\"" + number(y - 10) + "\" width=\"24\" height=\"12\" fill=\"" +
+           noisefill + "\" stroke=\"#999\"/>\n" + text(x + 30, y, noisetext(noise) + more) + "</g>\n";
+}
+
 std::string drawsvg(const PlotFile& plot, const Figures& figures, const std::vector<double>* modeldb,
-                    const std::vector<std::string>& modellines) {
+                    const std::vector<std::string>& modellines, const Noise* noise) {
     const std::vector<double> db = todb(plot.readings);
     const std::string height = std::to_string(860 + 20 * modellines.size());
     std::string svg =
@@ -97,6 +113,7 @@ std::string drawsvg(const PlotFile& plot, const Figures& figures, const std::vec
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"" + height + "\" viewBox=\"0 0 720 " +
         height + "\" font-family=\"sans-serif\" font-size=\"13\">\n<rect width=\"720\" height=\"" + height +
         "\" fill=\"white\"/>\n";
+    if (noise && figures.floor) svg += noiseband(cx, cy, rof(*figures.floor));
 
     // Rings in dB below the strongest reading, and the floor.
     svg += "<g id=\"rings\" fill=\"none\" stroke=\"#999\" stroke-width=\"1\">\n";
@@ -144,6 +161,10 @@ std::string drawsvg(const PlotFile& plot, const Figures& figures, const std::vec
     svg += "<line id=\"bearing\" x1=\"" + number(cx) + "\" y1=\"" + number(cy) + "\" x2=\"" +
            number(xof(radius, figures.bearing)) + "\" y2=\"" + number(yof(radius, figures.bearing)) +
            "\" stroke=\"#06c\" stroke-width=\"1\" stroke-dasharray=\"6 4\"/>\n";
+
+    if (noise && figures.floor) {
+        svg += noiselegend(20, 722, *noise, rof(*figures.floor) > 0 ? "" : " (below the diagram's " + number(floordb, 0) + " dB)");
+    }
 
     // Title block and figures.
     svg += "<g id=\"title\">\n";

@@ -9,13 +9,24 @@
 
 namespace plpview {
 
+struct Noise;
+
 // Lowest level drawn, in dB below the strongest reading; weaker readings stay on this floor.
 inline constexpr double floordb = -40;
 
 // With a model, its cut is drawn dashed beside the measurement, against its own strongest value,
-// and `modellines` (its figures, peak gain and the difference) stand under the figures.
+// and `modellines` (its figures, peak gain and the difference) stand under the figures. With the
+// range's noise floor (`figures.floor` its level), a grey band covers the diagram up to it.
 std::string drawsvg(const PlotFile& plot, const Figures& figures, const std::vector<double>* modeldb = nullptr,
-                    const std::vector<std::string>& modellines = {});
+                    const std::vector<std::string>& modellines = {}, const Noise* noise = nullptr);
+
+// The noise floor's band for a diagram centred on (cx, cy): a light grey disc from its centre, the
+// bottom of its scale, out to radius r, drawn beneath the grid and the traces; nothing where r is 0
+// (the floor below the diagram's bottom). `attrs` are added to the circle.
+std::string noiseband(double cx, double cy, double r, const std::string& attrs = "");
+// Its legend at (x, y): a swatch and "noise floor -97.4 dBm", then `more`.
+std::string noiselegend(double x, double y, const Noise& noise, const std::string& more = "");
+inline constexpr const char* noisefill = "#e4e4e4";
 
 // "angle_deg,level_db" and one row per reading.
 std::string tocsv(const PlotFile& plot);
