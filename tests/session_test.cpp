@@ -109,14 +109,18 @@ TEST(Session, TwoElevationsAndTheVerticalPlaneWithRotctld) {
     // The session file: its header, and every value of every plot file where the rotator stood.
     std::vector<std::string> header;
     const auto rows = sessionrows(scratch.read("yagi-session.csv"), header);
-    ASSERT_EQ(header.size(), 12u);
+    ASSERT_EQ(header.size(), 14u);
     EXPECT_EQ(header[0], "# frequency: 145");
     EXPECT_EQ(header[3], "# antenna: My Yagi");
     EXPECT_EQ(header[5], "# angles: azimuth 180, vertical 360");
     EXPECT_EQ(header[6], "# trot: azimuth 33, vertical 33");
     EXPECT_EQ(header[9], "# rotator: Dummy rotator");
     EXPECT_EQ(header[10], "# start: 0");
-    EXPECT_EQ(header[11], "cut,kind,polarisation,azimuth,elevation,angle,dbm,value");
+    // What a later run checks before it resumes the plan: its settings and its cuts in order.
+    EXPECT_EQ(header[11], "# plan: POINTS 290; ANGLES 180; TROT 33; TROT_VERTICAL 33; NORM -70; START 0; "
+                          "POLARISATIONS none; ELEVATIONS 0 30; VERTICAL True");
+    EXPECT_EQ(header[12], "# cuts: 1 elevation 0; 2 elevation 30; 3 vertical");
+    EXPECT_EQ(header[13], "cut,kind,polarisation,azimuth,elevation,angle,dbm,value");
     ASSERT_EQ(rows.size(), 4u * 290);
     const char* files[] = {"yagi-el0.PLP", "yagi-el30.PLP", "yagi-vertical.PLP"};
     for (std::size_t c = 0; c < 3; ++c) {
