@@ -138,9 +138,12 @@ const ModelRun modelruns[] = {
      wirefor("mode high input", "sweep cw 433.92M 100"), "Connect to HIGH input\n", 290, 100},
     {"UltraDoublePrompt", {"--model", "ultra", "--double-prompt"}, {"ULTRA = True"}, "433.92",
      wirefor("", "sweep cw 433.92M 450"), "", 450, 450},
-    // Every spelling of a level the firmware has: ":" for ten, 0 for zero, the infinity mark.
-    {"OlderFirmwareZeroAndInfinity", {"--model", "basic", "--old-firmware", "--zero", "5", "--infinity", "7"}, {},
-     "145", wirefor("mode low input", "sweep cw 145M 290"), "Connect to LOW input\n", 290, 290},
+    // Every spelling of a level the firmware has: ":" for ten, 0 for zero, the infinity mark. The
+    // range's noise steady at -100 dBm and the antenna 8 dB weaker: the back of the pattern is
+    // -100 dBm exactly, which these builds spell with ":".
+    {"OlderFirmwareZeroAndInfinity",
+     {"--model", "basic", "--old-firmware", "--floor", "-100", "--noise", "0", "--gain", "-8", "--zero", "5", "--infinity", "7"},
+     {}, "145", wirefor("mode low input", "sweep cw 145M 290"), "Connect to LOW input\n", 290, 290},
     {"ExponentAndPlusSignGoOutAsPlainDecimals", {"--model", "basic"}, {}, "+4.3392E2",
      wirefor("mode high input", "sweep cw 433.92M 290"), "Connect to HIGH input\n", 290, 290},
     {"PlusSignDropped", {"--model", "basic"}, {}, "+145", wirefor("mode low input", "sweep cw 145M 290"),
@@ -170,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Firmware, ModelRuns, ::testing::ValuesIn(modelruns),
 TEST(Firmware, OlderFirmwareSpellingsWereReallySent) {
     // The table above proves nothing about ":" unless the simulator sends it at the noise floor.
     Scratch scratch;
-    const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--old-firmware", "--zero", "5", "--infinity", "7"},
+    const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--old-firmware", "--floor", "-100", "--noise", "0",
+                                                      "--gain", "-8", "--zero", "5", "--infinity", "7"},
                                           .settings = settings({}),
                                           .input = "145\nyagi5\n\nMy Yagi\n5\nh\n"});
     ASSERT_EQ(r.status, 0) << r.err;

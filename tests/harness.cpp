@@ -631,8 +631,9 @@ double simulatedbeam(double adeg, double edeg) {
     const double af = std::abs(std::sin(n * psi / 2) / (n * std::sin(psi / 2)));
     const double peak = std::abs(std::sin(n * (-pi / n / 2) / 2) / (n * std::sin(-pi / n / 2 / 2)));
     const double v = af / peak * (0.6 + 0.4 * std::cos(theta)) * (1 - 0.3 * z);
-    const double db = 20 * std::log10(v + 1e-5) - 70.0;
-    return std::round(std::max(db, -100.0) * 4) / 4;
+    const double signal = 20 * std::log10(v + 1e-5) - 70.0;
+    const double db = 10 * std::log10(std::pow(10.0, signal / 10) + std::pow(10.0, -120.0 / 10));
+    return std::round(db * 4) / 4;
 }
 
 bool leftstopped(const RunResult& r) {

@@ -140,9 +140,10 @@ std::vector<std::string> lines(const std::string& file);
 std::string portof(const std::string& out);
 
 // The simulator's antenna without noise, as its real-console models send it with a rotator: the
-// array's pattern about the boresight, stronger below it than above, 70 dB down at its peak over a
-// floor at -100 dB, in steps of 0.25 dB. Azimuth a (from the scan's start) and elevation e put the
-// source at (cos e cos a, sin a, -sin e cos a) in the antenna's frame.
+// array's pattern about the boresight, stronger below it than above, 70 dB down at its peak, in
+// power added to the range's noise at its default floor of -120 dBm, in steps of 0.25 dB. Azimuth a
+// (from the scan's start) and elevation e put the source at (cos e cos a, sin a, -sin e cos a) in
+// the antenna's frame.
 double simulatedbeam(double azimuth, double elevation);
 
 // The last command that could move the rotator was the stop command. (Polls of the position come

@@ -14,7 +14,10 @@
 // of the last sweep command. The levels follow a directional antenna's pattern (or a dipole's, with
 // --antenna dipole) turned once through 360 degrees; with --rotator the antenna is where the
 // rotator reports it, in azimuth and elevation, at each reading's moment of the sweep, and the
-// array is a beam in three dimensions (--turned-after: turned on its mount after some sweeps). The real models print their levels in
+// array is a beam in three dimensions (--turned-after: turned on its mount after some sweeps).
+// On the real models each level is the power sum of the source's signal and the range's noise
+// (--floor: its mean level), and a sweep read while the file named by --source-off exists is the
+// noise alone, as with the source switched off. The real models print their levels in
 // the display unit (--unit: dBm, dBmV, dBuV, RAW, Vrms, Vpp, W, dBV) and trace 1 may hold its
 // maths over earlier sweeps (--calc: OFF, MINH, MAXH, MAXD, AVER4, A16, AVER, QUASI), as "trace" and
 // "calc" report and set them. Options inject the faults that tests need: --busy-on runs a command
@@ -81,6 +84,8 @@ struct Options {
     double noise = 0.25;         // standard deviation of the levels' noise, in dB
     bool dipole = false;         // the antenna: a half-wave dipole instead of the end-fire array
     double gain = 0;             // dB added to every level (a stronger or weaker antenna)
+    double floor = -120;         // the real models: the mean level of the range's noise, in dBm
+    std::string sourceoff;       // the real models: while this file exists the source is off
     int rotatorport = -1;        // rotctld on 127.0.0.1 at this port turns the antenna: each
     double rotatorstart = 0;     // reading then takes the pattern at the azimuth of its moment,
                                  // less this azimuth (where the scan starts)
@@ -107,6 +112,7 @@ void usage() {
                  "              [--random-bytes N]\n"
                  "              [--flood SECONDS] [--data-delay SECONDS] [--seed N] [--noise DB]\n"
                  "              [--rotator PORT [--rotator-start AZIMUTH]] [--antenna array|dipole] [--gain DB]\n"
+                 "              [--floor DBM] [--source-off FILE]\n"
                  "              [--unit UNIT] [--calc MODE] [--busy-on COMMAND --busy SECONDS] [--split K]\n"
                  "              [--turned-after SWEEPS] [--turned-before SWEEPS]\n");
     std::exit(2);
@@ -313,6 +319,11 @@ void sendlevels(const Options& o, long points, std::mt19937& rng) {
     const long count = o.levels >= 0 ? o.levels : points;
     std::normal_distribution<double> gauss(0.0, o.noise > 0 ? o.noise : 1.0);
     auto noise = [&](std::mt19937& g) { return o.noise > 0 ? gauss(g) : 0.0; };
+    // The range's noise in dB scatters so that its 95th percentile lies 2 dB above its mean, as an
+    // analyser's does in zero span at 10 kHz RBW; with --noise 0 it is steady at the floor.
+    std::normal_distribution<double> floorgauss(0.0, 1.2);
+    // The source is switched off or on between sweeps: a sweep read after the switch is all noise.
+    const bool off = !o.sourceoff.empty() && ::access(o.sourceoff.c_str(), F_OK) == 0;
     std::string batch;
     for (long i = 0; i < count; ++i) {
         if (o.disconnectafter >= 0 && i == o.disconnectafter) {
@@ -335,14 +346,16 @@ void sendlevels(const Options& o, long points, std::mt19937& rng) {
             std::snprintf(text, sizeof text, "%e", db);
             line = text;
         } else {
-            // A weaker signal, so that the nulls and the back reach the analyser's noise floor near
-            // -100 dB; its levels come in steps of 0.25 dB.
+            // The source's signal, 70 dB down at the pattern's peak, in power added to the range's
+            // noise; its levels come in steps of 0.25 dB.
             auto level = [&](double degrees) {
+                const double n = o.noise > 0 ? o.floor + floorgauss(rng) : o.floor;
+                if (off) return std::round(n * 4) / 4;
                 const double v = o.rotatorport < 0 ? antenna(o, degrees)
                                  : o.dipole        ? dipole3d(degrees, elevation)
                                                    : beam(degrees, elevation, turned);
-                double db = 20 * std::log10(v + 1e-5) - 70.0 + o.gain + noise(rng);
-                if (db < -100) db = -100 + noise(rng);
+                const double s = 20 * std::log10(v + 1e-5) - 70.0 + o.gain + noise(rng);
+                const double db = 10 * std::log10(std::pow(10.0, s / 10) + std::pow(10.0, n / 10));
                 return std::round(db * 4) / 4;
             };
             double db = level(angle);
@@ -508,6 +521,8 @@ int main(int argc, char** argv) {
             o.dipole = kind == "dipole";
         }
         else if (a == "--gain") o.gain = std::atof(value().c_str());
+        else if (a == "--floor") o.floor = std::atof(value().c_str());
+        else if (a == "--source-off") o.sourceoff = value();
         else if (a == "--rotator") o.rotatorport = std::atoi(value().c_str());
         else if (a == "--rotator-start") o.rotatorstart = std::atof(value().c_str());
         else usage();
