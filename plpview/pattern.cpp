@@ -44,13 +44,15 @@ std::optional<double> crossing(const Trace& t, long start, int dir, double thres
 }
 
 // The lobe around a local maximum: how far it reaches each way, up to the null where the level,
-// having fallen, rises again by more than the noise allowance.
+// having fallen, rises again by more than the noise allowance. A dip of less than 3 dB is ripple
+// on the lobe (an analyser's readings scatter by a decibel or more from one to the next), not a
+// null between two lobes.
 struct Span {
     long from, to;  // signed indices, inclusive
 };
 
 Span lobe(const Trace& t, long top) {
-    constexpr double allowance = 1.0;  // dB
+    constexpr double allowance = 3.0;  // dB
     auto reach = [&](int dir) {
         double lowest = *t.at(top);
         long lowestat = 0;

@@ -89,6 +89,19 @@ TEST(Pattern, NoiseDoesNotSplitTheMainLobe) {
     const Figures f = analyse(readings, 360);
     EXPECT_FALSE(f.sidelobe.has_value()) << *f.sidelobe;
     EXPECT_NEAR(*f.fronttoback, 20 * std::log10(1 / 0.0501), 0.5);  // the peak rides a ripple
+    // An analyser's readings on a broad top scatter by more than a decibel from one to the next:
+    // still one lobe, while a side lobe beyond a real null is found.
+    const std::vector<double> scattered = sample(361, 360, [](double a) {
+        const double ripple = std::fmod(a, 4.0) < 1 ? -1.3 : std::fmod(a, 4.0) < 2 ? 0.0 : -0.6;
+        return lobe(a, 0, 1) * std::pow(10.0, ripple / 20) + lobe(a, 180, 0.2, 4) + 1e-4;
+    });
+    const Figures broad = analyse(scattered, 360);
+    EXPECT_FALSE(broad.sidelobe.has_value()) << *broad.sidelobe;
+    std::vector<double> withside = scattered;
+    for (std::size_t i = 0; i < withside.size(); ++i) withside[i] += 1000 * lobe(angleof(i, 361, 360), 250, 0.1, 6);
+    const Figures side = analyse(withside, 360);
+    ASSERT_TRUE(side.sidelobe.has_value());
+    EXPECT_NEAR(*side.sidelobe, 20 * std::log10(0.1), 0.3);
 }
 
 TEST(Pattern, NothingToMeasure) {

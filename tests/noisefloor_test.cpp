@@ -77,8 +77,8 @@ TEST(NoiseFloor, MeasuredWithTheSourceOffAndMarkedOnTheFigures) {
             << r.out;
         ASSERT_GE(r.sent.size(), 580u);
         const std::vector<double> noise = lastlevels(r, 290);
-        const std::vector<double> scan(r.sent.size() >= 580 ? lastlevels(r, 580).begin() : noise.begin(),
-                                       r.sent.size() >= 580 ? lastlevels(r, 580).begin() + 290 : noise.end());
+        const std::vector<double> both = lastlevels(r, 580);
+        const std::vector<double> scan(both.begin(), both.begin() + 290);
         const double floor = number(r.out, "Noise floor ");
         EXPECT_NEAR(floor, percentile95(noise), 0.051) << r.out;
         const double strongest = *std::max_element(scan.begin(), scan.end());
@@ -100,7 +100,8 @@ TEST(NoiseFloor, MeasuredWithTheSourceOffAndMarkedOnTheFigures) {
         // The back (readings at 180 degrees) within 3 dB of the floor makes the ratio a bound.
         const RunResult v = runplpview(scratch, {"yagi-session.csv"});
         ASSERT_EQ(v.status, 0) << v.err;
-        const double back = scan[144];
+        // 180 degrees lies between readings 144 and 145 (of 290 over 360 degrees).
+        const double back = std::max(scan[144], scan[145]);
         EXPECT_EQ(back <= floor + 3, c.backinnoise) << back << " against " << floor;
         if (c.backinnoise) {
             char bound[128];
@@ -108,7 +109,9 @@ TEST(NoiseFloor, MeasuredWithTheSourceOffAndMarkedOnTheFigures) {
                           strongest - std::round(floor * 10) / 10);
             EXPECT_NE(v.out.find(bound), std::string::npos) << v.out;
         } else {
-            EXPECT_NEAR(number(v.out, "Front-to-back ratio "), strongest - back, 0.051) << v.out;
+            const double ratio = number(v.out, "Front-to-back ratio ");
+            EXPECT_GE(ratio, strongest - back - 0.051) << v.out;
+            EXPECT_LE(ratio, strongest - std::min(scan[144], scan[145]) + 0.051) << v.out;
             EXPECT_EQ(v.out.find("Front-to-back ratio >"), std::string::npos) << v.out;
         }
     }
@@ -125,21 +128,21 @@ TEST(NoiseFloor, TheNoiseStepLosesNoCut) {
         std::vector<std::string> files;
     } cases[] = {
         {"a plan, the input ends", "ELEVATIONS = 0, 10\n", "145\nyagi\n\nMy Yagi\n5\nh\n", "",
-         "antscan: console input ended at the prompt \"" + std::string(switchoff) +
+         "antscan: the console input ended at the prompt \"" + std::string(switchoff) +
              "\"; cuts 1 to 2 are kept in their plot files and in yagi-session.csv\n",
          {"Skellarith.config", "yagi-el0.PLP", "yagi-el10.PLP", "yagi-session.csv"}},
         {"a plan, the interrupt key", "ELEVATIONS = 0, 10\n", "145\nyagi\n\nMy Yagi\n5\nh\n", switchoff,
          "antscan: interrupted; cuts 1 to 2 are kept in their plot files and in yagi-session.csv\n",
          {"Skellarith.config", "yagi-el0.PLP", "yagi-el10.PLP", "yagi-session.csv"}},
         {"a single cut, the input ends", "", "145\nyagi\n\nMy Yagi\n5\nh\n", "",
-         "antscan: console input ended at the prompt \"" + std::string(switchoff) +
+         "antscan: the console input ended at the prompt \"" + std::string(switchoff) +
              "\"; the cut is kept in yagi.PLP and yagi-session.csv\n",
          {"Skellarith.config", "yagi-session.csv", "yagi.PLP"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Scratch scratch;
-        std::string settings = withnoisefloor(settingswith({"POINTS = 290", "TROT = 2", "NORM = -70"}));
+        std::string settings = withnoisefloor(settingswith({"POINTS = 290", "TROT = 4", "NORM = -70"}));
         std::vector<std::string> rotator;
         if (!c.rotator.empty()) {
             settings += "[ROTATOR]\nROTCTLD = 127.0.0.1:@ROTPORT@\n" + c.rotator;
@@ -157,7 +160,8 @@ TEST(NoiseFloor, TheNoiseStepLosesNoCut) {
         const std::string session = scratch.read("yagi-session.csv");
         EXPECT_EQ(session.find("# noise:"), std::string::npos);
         EXPECT_NE(session.find("# antenna: My Yagi\r\n"), std::string::npos);
-        EXPECT_EQ(lines(session).size(), (c.rotator.empty() ? 13u : 14u) + (c.rotator.empty() ? 290u : 580u));
+        // The header (a plan's with its plan and cuts lines), the column line and every value.
+        EXPECT_EQ(lines(session).size(), c.rotator.empty() ? 12u + 290u : 14u + 580u);
     }
 }
 
