@@ -95,6 +95,59 @@ TEST(Model, ASessionBesideItsModel) {
     EXPECT_NE(scratch.read("dipole-session.svg").find("class=\"model\""), std::string::npos);
 }
 
+// A weak dipole on a range whose noise floor fills its nulls: the difference from the model is taken
+// only where the measurement stands 6 dB or more above the floor the run measured, and the count
+// of angles says how many were left out; figured without the floor, the nulls would swamp it.
+TEST(Model, AWeakDipoleIsComparedOnlyAboveTheNoiseFloor) {
+    Scratch scratch;
+    std::string settings = settingswith({"POINTS = 290", "NORM = -70"});
+    settings.insert(settings.find("[TSA]\n") + 6, "NOISEFLOOR = True\n");
+    const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--antenna", "dipole", "--noise", "0", "--gain",
+                                                      "-20", "--floor", "-104", "--source-off", scratch.path("off")},
+                                          .settings = settings,
+                                          .input = "433.92\ndipole\n\nDipole\n1\nh\n\n",
+                                          .actionat = "Switch the source off and press <ENTER> to measure the noise floor ",
+                                          .action = "touch off"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const RunResult v = runplpview(scratch, {"--model", runnec(scratch, "dipole", dipoledeck), "dipole-session.csv"});
+    ASSERT_EQ(v.status, 0) << v.err;
+    const std::size_t at = v.out.find("Cut 1 model (");
+    ASSERT_NE(at, std::string::npos) << v.out;
+    const std::string line = v.out.substr(at, v.out.find('\n', at) - at);
+    // Independently: the dipole's pattern cos(90 sin a) / cos a (a from broadside) against the
+    // levels the session holds and the floor in its header.
+    double floor = 0;
+    std::vector<double> dbm;
+    for (const std::string& row : lines(scratch.read("dipole-session.csv"))) {
+        if (row.rfind("# noise: ", 0) == 0) floor = std::atof(row.c_str() + 9);
+        if (row.rfind("1,", 0) == 0) dbm.push_back(std::atof(row.substr(row.rfind(',', row.rfind(',') - 1) + 1).c_str()));
+    }
+    ASSERT_EQ(dbm.size(), 290u);
+    ASSERT_LT(floor, -100);
+    int surely = 0, atmost = 0;  // within 20 dB of the model's peak and near the floor, allowing for the edges
+    const double pi = std::acos(-1.0);
+    for (std::size_t i = 0; i < dbm.size(); ++i) {
+        const double a = 360.0 * static_cast<double>(i) / 289 * pi / 180;
+        const double c = std::cos(a);
+        const double model = std::abs(c) < 1e-9 ? -300 : 20 * std::log10(std::abs(std::cos(pi / 2 * std::sin(a)) / c) + 1e-12);
+        if (dbm[i] < floor + 6 - 0.01 && model >= -19.5) ++surely;
+        if (dbm[i] < floor + 6 + 0.01 && model >= -20.5) ++atmost;
+    }
+    ASSERT_GT(surely, 20) << "the floor fills the nulls";
+    const std::size_t of = line.find(" angles within 20 dB of its peak; the rest within 6 dB of the noise floor)");
+    ASSERT_NE(of, std::string::npos) << line;
+    const std::size_t open = line.rfind('(', of);
+    const int compared = std::atoi(line.c_str() + open + 1);
+    const int all = std::atoi(line.c_str() + line.find(" of ", open) + 4);
+    EXPECT_GE(all - compared, surely) << line;
+    EXPECT_LE(all - compared, atmost) << line;
+    EXPECT_LT(after(line, "dB RMS, "), 1.0) << line;
+    // The same session figured with a floor far below it compares every angle, the nulls too.
+    const RunResult deep = runplpview(scratch, {"--model", "dipole.out", "--noise", "-200", "dipole-session.csv"});
+    ASSERT_EQ(deep.status, 0) << deep.err;
+    EXPECT_GT(after(deep.out, "dB RMS, "), 3.0) << deep.out;
+}
+
 // A 3-element Yagi for 144 MHz, elements along y, boom along x: its front at phi 0.
 const std::string yagideck =
     "CM 3-element Yagi\nCE\nGW 1 21 -0.42 -0.52 0 -0.42 0.52 0 0.005\nGW 2 21 0 -0.49 0 0 0.49 0 0.005\n"

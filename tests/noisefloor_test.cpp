@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/harness.h"
+#include "tests/planet.h"
 
 namespace antscan::e2e {
 namespace {
@@ -115,6 +116,60 @@ TEST(NoiseFloor, MeasuredWithTheSourceOffAndMarkedOnTheFigures) {
             EXPECT_EQ(v.out.find("Front-to-back ratio >"), std::string::npos) << v.out;
         }
     }
+}
+
+// A plan of an azimuth cut and the vertical plane on a range whose floor hides the back: the Planet
+// file writes each measured loss down to the floor and no deeper, and says where the floor is.
+TEST(NoiseFloor, APlanetFileStopsAtTheFloor) {
+    Scratch scratch;
+    std::string settings = withnoisefloor(settingswith({"POINTS = 290", "TROT = 4"})) +
+                           "[ROTATOR]\nROTCTLD = 127.0.0.1:@ROTPORT@\nVERTICAL = True\n";
+    const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--gain", "-16", "--floor", "-112",
+                                                      "--source-off", scratch.path("off")},
+                                          .settings = settings,
+                                          .input = "145\nyagi\n\nMy Yagi\n5\nh\n\n",
+                                          .actionat = switchoff,
+                                          .action = "touch off",
+                                          .rotator = {"--speed", "180", "--el-speed", "180", "--min-el", "0", "--max-el", "180"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The session's levels and floor, as another tool reads them.
+    double floor = NAN;
+    std::vector<double> azimuthcut;
+    double strongest = -1e9;
+    for (const std::string& row : lines(scratch.read("yagi-session.csv"))) {
+        if (row.rfind("# noise: ", 0) == 0) floor = std::atof(row.c_str() + 9);
+        if (row.empty() || row[0] == '#' || row.rfind("cut,", 0) == 0) continue;
+        const std::size_t valuecomma = row.rfind(','), dbmcomma = row.rfind(',', valuecomma - 1);
+        const double dbm = std::atof(row.substr(dbmcomma + 1, valuecomma - dbmcomma - 1).c_str());
+        strongest = std::max(strongest, dbm);
+        if (row.rfind("1,", 0) == 0) azimuthcut.push_back(dbm);
+    }
+    ASSERT_EQ(azimuthcut.size(), 290u);
+    ASSERT_TRUE(std::isfinite(floor));
+    const double depth = strongest - floor;
+    ASSERT_LT(depth, 30) << "the back lies in the noise";
+
+    const RunResult msi = runplpview(scratch, {"--msi", "yagi.msi", "--gain", "10", "yagi-session.csv"});
+    ASSERT_EQ(msi.status, 0) << msi.err;
+    const Planet planet = readplanet(scratch.read("yagi.msi"));
+    char noise[64];
+    std::snprintf(noise, sizeof noise, "noise floor %.1f dBm", floor);
+    EXPECT_NE(planet.keys.at("COMMENT").find(noise), std::string::npos) << planet.keys.at("COMMENT");
+    int atdepth = 0;
+    for (std::size_t d = 0; d < 360; ++d) {
+        EXPECT_LE(planet.vertical[d], depth + 0.0051) << d;
+        EXPECT_LE(planet.horizontal[d], depth + 0.0051) << d;
+        // Bearing d is the azimuth cut's angle 360 - d: its loss there, or the floor's depth.
+        const double at = std::fmod(360.0 - static_cast<double>(d), 360.0) / 360 * 289;
+        const auto below = static_cast<std::size_t>(std::floor(at));
+        const auto above = std::min<std::size_t>(below + 1, 289);
+        const double nearer = strongest - std::max(azimuthcut[below], azimuthcut[above]);
+        const double farther = strongest - std::min(azimuthcut[below], azimuthcut[above]);
+        EXPECT_GE(planet.horizontal[d], std::min(nearer, depth) - 0.0051) << d;
+        EXPECT_LE(planet.horizontal[d], std::min(farther, depth) + 0.0051) << d;
+        if (planet.horizontal[d] > depth - 0.0051) ++atdepth;
+    }
+    EXPECT_GT(atdepth, 0) << "the back reaches the floor";
 }
 
 // The end of input, or the interrupt key, at the noise step keeps every cut, and says so.
