@@ -181,6 +181,13 @@ std::string partsline(const std::vector<std::pair<std::size_t, std::string>>& pa
     return text;
 }
 
+bool singlecutmayreplace(const ScanSettings& settings, const std::string& testname) {
+    const std::string text = readbytes(sessionfilename(settings.Path, testname));
+    if (text.find("\r\n# plan: ") == std::string::npos) return true;
+    showmsg({testname + "-session.csv holds a plan's session, which a single cut does not replace;", "enter another file name"});
+    return false;
+}
+
 bool offerresume(const ScanSettings& settings, const std::string& frequency, const std::string& testname,
                  const Replan& replan, CutPlan& plan, KeptSession& kept) {
     const std::string name = testname + "-session.csv";

@@ -55,4 +55,9 @@ struct Replan {
 bool offerresume(const ScanSettings& settings, const std::string& frequency, const std::string& testname,
                  const Replan& replan, CutPlan& plan, KeptSession& kept);
 
+// For a single cut that writes a session file (NOISEFLOOR): false, having said so, when the name
+// holds a plan's session, which a single cut must not replace; a single cut's own is replaced with
+// its plot file.
+bool singlecutmayreplace(const ScanSettings& settings, const std::string& testname);
+
 }  // namespace antscan

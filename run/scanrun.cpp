@@ -146,7 +146,8 @@ void run() {
                          settings.rotator && settings.rotator->vertical},
                         session.range, plan, now};
     const std::string testname = askfilename(plot, [&](const std::string& name) {
-        return !planned || offerresume(settings, f.text, name, replan, session.cuts, session.kept);
+        if (planned) return offerresume(settings, f.text, name, replan, session.cuts, session.kept);
+        return !settings.noisefloor || singlecutmayreplace(settings, name);
     });
     if (planned) {
         session.frequency = f.text;

@@ -437,6 +437,7 @@ std::string speedadvice(const std::string& cuts, const std::string& axis, double
 void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const SessionStart& start) {
     Session s{TSA, rot, settings, start, {}, {}, 0, false, settings.Trot, 0, {}, 0, {}, {}};
     takeup(s, start.kept);
+    if (s.first > 0) interruptnote("antscan: interrupted; " + kept(s) + "\n");
     const std::size_t n = s.count();
     const bool ask = unanswered(s);
     try {

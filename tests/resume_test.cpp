@@ -219,6 +219,13 @@ TEST(Resume, ASessionNotResumedIsNeverOverwritten) {
          "yagi-session.csv holds a session of another plan (ELEVATIONS 0 10, not 0 20); enter another file name\n"},
         {"the whole plan measured", whole, plan({"NORM = -70"}, "ELEVATIONS = 0, 10\n"), "145\nyagi\n",
          "yagi-session.csv holds the whole plan of 2 cuts; enter another file name\n"},
+        {"a single cut with NOISEFLOOR under the plan's name", session,
+         [] {
+             std::string single = settingswith({"POINTS = 290", "TROT = 5", "NORM = -70"});
+             return single.insert(single.find("[TSA]\n") + 6, "NOISEFLOOR = True\n");
+         }(),
+         "145\nyagi\n",
+         "yagi-session.csv holds a plan's session, which a single cut does not replace; enter another file name\n"},
         {"a session without its plan", session.substr(0, session.find("# plan:")) + session.substr(session.find("cut,")),
          plan({"NORM = -70"}, "ELEVATIONS = 0, 10\n"), "145\nyagi\n",
          "yagi-session.csv holds a session whose plan is not recorded; enter another file name\n"},
