@@ -103,7 +103,13 @@ TEST(Resume, APlanStoppedInCutTwoGoesOnFromIt) {
     EXPECT_EQ(r.out.find("Name of antenna?"), std::string::npos) << r.out;
     // Two sweeps of 5 s, not three: cut 1 was not measured again.
     EXPECT_EQ(count(wiretext(r.wire), "resume\r\n"), 2u) << wiretext(r.wire);
-    EXPECT_LT(r.seconds, 3 * 5.0 + 10) << r.out;
+    // Its time says so too: from the first sweep's start to the last one's end, less than three
+    // sweeps of 5 s could take.
+    double lastpause = 0;
+    for (const Received& line : r.wire) {
+        if (line.bytes == "pause\r\n") lastpause = line.t;
+    }
+    EXPECT_LT(lastpause - receivedat(r, "resume"), 3 * 5.0) << wiretext(r.wire);
     EXPECT_EQ(scratch.read("yagi-el0.PLP"), cut1);
 
     const SessionText after = readsession(scratch.read("yagi-session.csv"));
