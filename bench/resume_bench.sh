@@ -33,11 +33,12 @@ run() {  # typing -> seconds
 
 settings ""
 whole=$(run '145\na\n\nA\n5\nh\n')
-settings "NOISEFLOOR = True\n"
+settings $'NOISEFLOOR = True\n'
 noise=$(run '145\nb\n\nA\n5\nh\n\n')
 # Cut 1 only, as a run stopped in cut 2 leaves it.
 awk -F, '/^#/ || /^cut,/ || $1 == "1"' b-session.csv > c-session.csv
-cp b-el0.PLP c-el0.PLP
+first=$(sed -n 's/^# cuts: 1 elevation \([0-9.-]*\);.*/\1/p' b-session.csv | tr -d '\r')
+cp "b-el$first.PLP" "c-el$first.PLP"
 resumed=$(run '145\nc\n\n\n\n')
 grep -q 'Running cut 2 of 3' out && ! grep -q 'Running cut 1 of 3' out || { echo "the plan was not resumed" >&2; exit 1; }
 awk -v whole="$whole" -v noise="$noise" -v resumed="$resumed" 'BEGIN {

@@ -201,4 +201,18 @@ std::string cutlabel(const Cut& cut) {
     return label;
 }
 
+void steerfrom(CutPlan& plan, std::size_t first, const RotatorRange& range, const TurnPlan& turn, double start,
+               double angle, const Position& now) {
+    const Planner planner{range, turn, start, angle};
+    Position from = now;
+    for (std::size_t k = first; k < plan.cuts.size(); ++k) {
+        Cut& cut = plan.cuts[k];
+        const bool beforechange = k + 1 < plan.cuts.size() && plan.cuts[k + 1].polarisation != cut.polarisation;
+        const char pol = cut.polarisation;
+        cut = planner.nearest(cut, from, beforechange);
+        cut.polarisation = pol;
+        from = endof(cut);
+    }
+}
+
 }  // namespace antscan

@@ -48,6 +48,11 @@ struct PlanKeys {
 CutPlan plancuts(const PlanKeys& keys, const RotatorRange& range, const TurnPlan& turn, double start, double angle,
                  const Position& now);
 
+// Turns each cut from `first` on the nearer way from where the one before it ends (from `now` for
+// the first), keeping the cuts' order: a plan taken up again part way, in the order it was begun.
+void steerfrom(CutPlan& plan, std::size_t first, const RotatorRange& range, const TurnPlan& turn, double start,
+               double angle, const Position& now);
+
 // The cut's plot file name without PATH: the parts the plan varies after the name
 // ("yagi-H-el30.PLP", "yagi-vertical.PLP", "yagi-V.PLP").
 std::string cutfilename(const CutPlan& plan, const Cut& cut, const std::string& testname);

@@ -203,5 +203,26 @@ TEST(CutPlan, ThePlanIsAPath) {
     }
 }
 
+// A plan taken up again at its second cut, with the antenna wherever the last run left it: the
+// cuts keep their order, and each after the first kept one turns the nearer way from the one before.
+TEST(CutPlan, APlanTakenUpAgainKeepsItsOrderAndIsSteeredFromTheAntenna) {
+    const RotatorRange g5500 = range(0, 450, 0, 180);
+    const Position parked = {360, 20};  // after cut 3 of an earlier run, say
+    CutPlan p = plan({"", {0, 10, 20}, false}, g5500);
+    ASSERT_EQ(p.cuts.size(), 3u);
+    std::vector<double> order;
+    for (const Cut& c : p.cuts) order.push_back(c.elevation);
+    steerfrom(p, 1, g5500, planturn(g5500, 0, 360, 0), 0, 360, parked);
+    std::vector<double> after;
+    for (const Cut& c : p.cuts) after.push_back(c.elevation);
+    EXPECT_EQ(after, order);
+    // Cut 2 starts at the end of the turn where the antenna stands, so it turns back; cut 3 then
+    // starts where cut 2 ended.
+    EXPECT_EQ(p.cuts[1].geometry.sweeps[0].approach.azimuth, 360);
+    EXPECT_EQ(p.cuts[1].geometry.sweeps[0].direction, -1);
+    EXPECT_EQ(p.cuts[2].geometry.sweeps[0].approach.azimuth, p.cuts[1].geometry.sweeps[0].legs.back().azimuth);
+    EXPECT_EQ(idle(CutPlan{{p.cuts[1], p.cuts[2]}}, parked), 10 + 10);
+}
+
 }  // namespace
 }  // namespace antscan

@@ -221,12 +221,21 @@ bool offerresume(const ScanSettings& settings, const std::string& frequency, con
     if (!differ.empty()) return refuse(name + " holds a session of another plan (" + differ + ")");
     const std::size_t n = ordered.cuts.size(), k = cuts.size();
     if (k >= n) return refuse(name + " holds the whole plan of " + std::to_string(n) + " cuts");
+    std::vector<std::vector<std::string>> plotfiles;
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::string plp = cutfilename(ordered, ordered.cuts[i], testname);
+        plotfiles.push_back(lines(readbytes(settings.Path + plp)));
+        if (plotfiles.back().size() < 9) {
+            return refuse(name + " holds cut " + std::to_string(i + 1) + ", whose plot file " + plp + " is not there");
+        }
+    }
     for (;;) {
         const std::string answer = prompt(name + " holds " + cutsnumbered(1, k) + " of this plan's " + std::to_string(n) +
                                           ": resume from cut " + std::to_string(k + 1) + "? (Y/n) ");
         if (answer == "n" || answer == "N" || answer == "no" || answer == "No") return refuse("The session is kept as it is");
         if (answer.empty() || answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes") break;
     }
+    steerfrom(ordered, k, replan.range, replan.turn, settings.rotator->start, settings.rotator->angle, replan.now);
     plan = ordered;
     kept = {};
     const std::string* date = file.value("date");
@@ -237,10 +246,10 @@ bool offerresume(const ScanSettings& settings, const std::string& frequency, con
     if (kept.parts.empty()) kept.parts.emplace_back(0, kept.date);
     for (std::size_t i = 0; i < k; ++i) {
         KeptCut& c = cuts[i];
-        const std::vector<std::string> plp = lines(readbytes(settings.Path + cutfilename(plan, plan.cuts[i], testname)));
-        c.onfile = plp.size() > 8;
-        c.stamp = c.onfile ? plp[plp.size() - 4] : kept.date;
-        if (i == 0 && c.onfile) kept.polarisation = plp[plp.size() - 2] == "\"Horizontal\"" ? "H" : "V";
+        const std::vector<std::string>& plp = plotfiles[i];
+        c.onfile = true;
+        c.stamp = plp[plp.size() - 4];
+        if (i == 0) kept.polarisation = plp[plp.size() - 2] == "\"Horizontal\"" ? "H" : "V";
     }
     kept.cuts = std::move(cuts);
     return true;

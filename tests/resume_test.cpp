@@ -232,6 +232,8 @@ TEST(Resume, ASessionNotResumedIsNeverOverwritten) {
          }(),
          "145\nyagi\n",
          "yagi-session.csv holds a plan's session, which a single cut does not replace; enter another file name\n"},
+        {"a kept cut's plot file gone", session, plan({"NORM = -70"}, "ELEVATIONS = 0, 10\n"), "145\nyagi\n",
+         "yagi-session.csv holds cut 1, whose plot file yagi-el0.PLP is not there; enter another file name\n"},
         {"a session without its plan", session.substr(0, session.find("# plan:")) + session.substr(session.find("cut,")),
          plan({"NORM = -70"}, "ELEVATIONS = 0, 10\n"), "145\nyagi\n",
          "yagi-session.csv holds a session whose plan is not recorded; enter another file name\n"},
@@ -240,7 +242,8 @@ TEST(Resume, ASessionNotResumedIsNeverOverwritten) {
         SCOPED_TRACE(c.name);
         Scratch scratch;
         scratch.write("yagi-session.csv", c.session);
-        scratch.write("yagi-el0.PLP", plp);
+        const bool plotfile = std::string(c.name) != "a kept cut's plot file gone";
+        if (plotfile) scratch.write("yagi-el0.PLP", plp);
         const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0"},
                                               .settings = c.settings,
                                               .input = c.input,
@@ -249,7 +252,10 @@ TEST(Resume, ASessionNotResumedIsNeverOverwritten) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
         EXPECT_NE(r.err.find("console input ended at the prompt \"Enter filename to save? \""), std::string::npos) << r.err;
         EXPECT_EQ(scratch.read("yagi-session.csv"), c.session);
-        EXPECT_EQ(scratch.read("yagi-el0.PLP"), plp);
+        EXPECT_EQ(scratch.exists("yagi-el0.PLP"), plotfile);
+        if (plotfile) {
+            EXPECT_EQ(scratch.read("yagi-el0.PLP"), plp);
+        }
         EXPECT_EQ(wiretext(r.wire).find("resume"), std::string::npos);
     }
 }
