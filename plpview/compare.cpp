@@ -83,6 +83,10 @@ Comparison compare(std::vector<Pattern> patterns, bool common, std::optional<dou
         p.oncommonscale = common && !scaledtoitself(p.plot) && p.strongest > 0;
         if (p.oncommonscale) c.reference = std::max(c.reference, p.strongest);
     }
+    // No band, legend or floor line where no file could take the floor.
+    if (std::none_of(c.patterns.begin(), c.patterns.end(), [](const Pattern& p) { return p.figures.floor.has_value(); })) {
+        c.noise.reset();
+    }
     if (!common) return c;
     std::vector<std::string> alone;
     for (const Pattern& p : c.patterns) {
@@ -141,9 +145,11 @@ std::vector<std::string> comparisontext(const Comparison& c) {
     }
     for (const std::string& note : c.notes) lines.push_back(note);
     if (c.noise) {
-        const double top = c.common && c.reference > 0 ? c.reference : first.strongest;
+        // Against the comparable files' strongest reading, or the first file that takes the floor.
+        const Pattern& own = *std::find_if(c.patterns.begin(), c.patterns.end(), [](const Pattern& p) { return p.figures.floor.has_value(); });
+        const double top = c.common && c.reference > 0 ? c.reference : own.strongest;
         lines.push_back(floorline(*c.noise, top, c.common && c.reference > 0 ? "the strongest comparable reading"
-                                                                              : "the strongest reading of " + basename(first.file)));
+                                                                              : "the strongest reading of " + basename(own.file)));
     }
     return lines;
 }

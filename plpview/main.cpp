@@ -142,11 +142,24 @@ int writesessionmsi(const std::string& out, const std::string& file, std::option
     return 0;
 }
 
+// The floor for one plot file: none for a file scaled to its own strongest reading (NORM 99),
+// whose level in dBm is not known, which is said when `file` names it.
+std::optional<plpview::Noise> plotfloor(std::optional<plpview::Noise> noise, const plpview::PlotFile& plot,
+                                        const std::string& file = {}) {
+    if (!noise || !plpview::scaledtoitself(plot)) return noise;
+    if (!file.empty()) {
+        std::printf("%s is drawn without the noise floor: a strongest reading of exactly 1000.0 marks a file written with "
+                    "NORM 99, whose level in dBm is not known\n", file.c_str());
+    }
+    return std::nullopt;
+}
+
 // One measured cut beside its NEC model: the picture with the model dashed, and the figures of both.
 int withmodel(const std::string& file, const std::string& modelfile, double front, double elevation, std::optional<double> mhz,
               const std::string& output, std::optional<plpview::Noise> noise) {
     const plpview::PlotFile plot = plpview::readplotfile(file);
     plpview::Figures figures = plpview::analyse(plot.readings, plot.scan, file);
+    noise = plotfloor(noise, plot, file);
     if (noise) plpview::setfloor(figures, plot.readings, *noise);
     const plpview::Model model = plpview::readmodel(modelfile, mhz);
     const plpview::ModelCut cut =
@@ -179,11 +192,12 @@ int run(const std::vector<std::string>& files, bool csv, bool common, std::optio
         p.file = file;
         p.plot = plpview::readplotfile(file);
         p.figures = plpview::analyse(p.plot.readings, p.plot.scan, file);
-        if (noise) plpview::setfloor(p.figures, p.plot.readings, *noise);
         patterns.push_back(std::move(p));
     }
     if (files.size() == 1 && !common && !referencegain) {
-        const plpview::Pattern& p = patterns.front();
+        plpview::Pattern& p = patterns.front();
+        noise = plotfloor(noise, p.plot, p.file);
+        if (noise) plpview::setfloor(p.figures, p.plot.readings, *noise);
         std::filesystem::path out = output.empty() ? std::filesystem::path(files.front()) : std::filesystem::path(output);
         if (output.empty()) out.replace_extension(csv ? ".csv" : ".svg");
         save(out, csv ? plpview::tocsv(p.plot) : plpview::drawsvg(p.plot, p.figures, nullptr, {}, noise ? &*noise : nullptr),
@@ -329,6 +343,12 @@ int main(int argc, char** argv) {
         // The floor on the .PLP files' scale: 1000 is NORM dBm.
         const std::optional<plpview::Noise> floor =
             !session && noise ? std::optional<plpview::Noise>(plpview::noiseatnorm(*noise, *norm)) : std::nullopt;
+        if (floor) {
+            for (const std::string& file : files) {
+                const plpview::PlotFile plot = plpview::readplotfile(file);
+                if (plotfloor(floor, plot)) plpview::checkbelow(*floor, *std::max_element(plot.readings.begin(), plot.readings.end()), file);
+            }
+        }
         if (!msi.empty() && session) {
             return writesessionmsi(msi, files.front(), gain, mirror, polarisation, noise);
         }

@@ -22,6 +22,16 @@ struct Noise {
     double value = 0;  // the same on the plot's scale, where 1000 is full scale
 };
 
+// Throws when the floor does not lie below the strongest of the values (`strongest`, on the floor's
+// scale) of `what`: nothing there was measured above it (a floor typed wrong, or a scan made with
+// the source off).
+inline void checkbelow(const Noise& noise, double strongest, const std::string& what) {
+    if (strongest > noise.value) return;
+    throw std::runtime_error("the noise floor " + number(noise.dbm) + " dBm is not below the strongest reading of " + what +
+                             (strongest > 0 ? " (" + number(noise.dbm + 20 * std::log10(strongest / noise.value)) + " dBm)" : "") +
+                             ": nothing was measured above it");
+}
+
 // The floor of readings written with a fixed NORM: full scale 1000 is `norm` dBm.
 inline Noise noiseatnorm(double dbm, double norm) { return {dbm, 1000 * std::pow(10.0, (dbm - norm) / 20)}; }
 
@@ -59,7 +69,13 @@ inline std::optional<Noise> sessionnoise(const Session& session, std::optional<d
         throw std::runtime_error(session.file + " gives no level in dBm for its values (no row's dbm, no fixed norm), "
                                  "so the noise floor cannot be placed on its scale");
     }
-    return noiseatnorm(*dbm, *full);
+    const Noise noise = noiseatnorm(*dbm, *full);
+    double top = 0;
+    for (const SessionCut& c : session.cuts) {
+        for (const double v : c.value) top = std::max(top, v);
+    }
+    checkbelow(noise, top, session.file);
+    return noise;
 }
 
 // The figures of these readings limited by the floor: its level against their strongest reading.

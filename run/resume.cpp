@@ -126,9 +126,15 @@ std::vector<KeptCut> keptcuts(const SessionFile& file, const std::string& name) 
     std::vector<KeptCut> cuts;
     for (const std::vector<std::string>& row : file.rows) {
         const int cut = std::stoi(row[0]);
-        if (cut == static_cast<int>(cuts.size()) + 1) cuts.emplace_back();
+        if (cut == static_cast<int>(cuts.size()) + 1) {
+            cuts.emplace_back();
+            cuts.back().kind = row[1];
+            cuts.back().polarisation = row[2];
+        }
         if (cut != static_cast<int>(cuts.size())) throw std::runtime_error(name + " holds its cuts out of order");
         KeptCut& k = cuts.back();
+        if (row[1] != k.kind || row[2] != k.polarisation) throw std::runtime_error(name + " changes a cut's kind within it");
+        k.lastangle = number(row[5]);
         k.azimuth.push_back(number(row[3]));
         k.elevation.push_back(number(row[4]));
         k.valLin.push_back(row[6].empty() ? 0.0 : leveltomillivolts(number(row[6])));
@@ -221,6 +227,20 @@ bool offerresume(const ScanSettings& settings, const std::string& frequency, con
     if (!differ.empty()) return refuse(name + " holds a session of another plan (" + differ + ")");
     const std::size_t n = ordered.cuts.size(), k = cuts.size();
     if (k >= n) return refuse(name + " holds the whole plan of " + std::to_string(n) + " cuts");
+    // Each kept cut whole, and the cut the plan has in its place.
+    for (std::size_t i = 0; i < k; ++i) {
+        const Cut& c = ordered.cuts[i];
+        const std::string what = "cut " + std::to_string(i + 1) + " (" + cutlabel(c) + ")";
+        if (cuts[i].kind != (c.kind == CutKind::vertical ? "vertical" : "azimuth") ||
+            cuts[i].polarisation != (c.polarisation ? std::string(1, c.polarisation) : "")) {
+            return refuse(name + " holds a " + cuts[i].kind + " cut" +
+                          (cuts[i].polarisation.empty() ? "" : " (" + cuts[i].polarisation + ")") + " where the plan has " + what);
+        }
+        if (cuts[i].valLin.size() < 2 || std::abs(cuts[i].lastangle - c.geometry.scanangle) > 1e-6) {
+            return refuse(name + " holds " + what + " cut short: its angles end at " + onedecimal(cuts[i].lastangle) +
+                          ", not " + degreestext(c.geometry.scanangle));
+        }
+    }
     std::vector<std::vector<std::string>> plotfiles;
     for (std::size_t i = 0; i < k; ++i) {
         const std::string plp = cutfilename(ordered, ordered.cuts[i], testname);

@@ -19,6 +19,9 @@ struct KeptCut {
     std::vector<double> values;     // the values as its files hold them
     std::string stamp;              // its plot file's date line
     bool onfile = false;            // its plot file is there
+    std::string kind;               // "azimuth" or "vertical", as its rows say
+    std::string polarisation;       // "H", "V" or empty
+    double lastangle = 0;           // its last row's plot angle
 };
 
 struct KeptSession {

@@ -257,6 +257,7 @@ TEST(Noise, OptionsAndFloorsThatAreWrong) {
     Scratch scratch;
     scratch.write("a.PLP", readfile(EXPECTED_DIR "/yagi5.PLP"));
     scratch.write("s.csv", session({{.levels = yagi(-25, -30)}}, with(basicheader, "# noise: loud")));
+    scratch.write("n.PLP", plotfile({500, 50, 5, 50, 500}));  // NORM -20: its strongest is -26.02 dBm
     const struct {
         std::vector<std::string> args;
         int status;
@@ -273,6 +274,11 @@ TEST(Noise, OptionsAndFloorsThatAreWrong) {
          "plpview: --norm gives the NORM of .PLP files; s.csv is a session, whose rows give their levels in dBm\n"},
         {{"s.csv"}, 1, "plpview: s.csv: the header's noise floor \"loud\" is not a level in dBm\n"},
         {{"--msi", "s.msi", "s.csv"}, 1, "plpview: s.csv: the header's noise floor \"loud\" is not a level in dBm\n"},
+        // A floor at or above the strongest reading (a typing slip for -93.0, say) leaves nothing measured.
+        {{"--noise", "-39.9", "s.csv"}, 1,
+         "plpview: the noise floor -39.9 dBm is not below the strongest reading of s.csv (-40.0 dBm): nothing was measured above it\n"},
+        {{"--noise", "-26", "--norm", "-20", "n.PLP"}, 1,
+         "plpview: the noise floor -26.0 dBm is not below the strongest reading of n.PLP (-26.0 dBm): nothing was measured above it\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
@@ -280,7 +286,23 @@ TEST(Noise, OptionsAndFloorsThatAreWrong) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.says);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(scratch.files(), (std::vector<std::string>{"a.PLP", "s.csv"}));
+        EXPECT_EQ(scratch.files(), (std::vector<std::string>{"a.PLP", "n.PLP", "s.csv"}));
+    }
+    // A file scaled to its own strongest reading (NORM 99) has no level in dBm: it is drawn and
+    // figured without the floor, and says so, alone or beside others.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--noise", "-90", "--norm", "-20", "a.PLP"},
+                                                 std::vector<std::string>{"--noise", "-90", "--norm", "-20", "-o", "c.svg", "a.PLP", "a.PLP"}}) {
+        const RunResult r = runplpview(scratch, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("a.PLP is drawn without the noise floor: a strongest reading of exactly 1000.0 marks a file written "
+                             "with NORM 99"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("Noise floor"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("noise floor)"), std::string::npos) << r.out;
+        const std::string svg = scratch.read(args.size() == 5 ? "a.svg" : "c.svg");
+        EXPECT_EQ(svg.find("noise-floor"), std::string::npos);
+        EXPECT_EQ(svg.find("noise-legend"), std::string::npos);
     }
 }
 

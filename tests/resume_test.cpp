@@ -87,15 +87,16 @@ TEST(Resume, APlanStoppedInCutTwoGoesOnFromIt) {
               "VERTICAL False");
     EXPECT_EQ(headerline(before, "cuts"), "1 elevation 0; 2 elevation 10; 3 elevation 20");
 
+    // The antenna left near the end of the turn: cut 2 turns back from there, not from 0.
     const RunResult r = runscan(scratch, {.simargs = {"--model", "basic", "--noise", "0"},
                                           .settings = plan({"NORM = -70"}),
                                           .input = "145\nyagi\n\n\n",
-                                          .rotator = {"--speed", "90"}});
+                                          .rotator = {"--speed", "90", "--azimuth", "300"}});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Enter filename to save? yagi-session.csv holds cut 1 of this plan's 3: resume from cut 2? (Y/n) "),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find(", elevation 10.0, where cut 2 starts\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("The antenna is at 360.0 degrees, elevation 10.0, where cut 2 starts\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Ready: press <ENTER> to resume the plan at cut 2 of 3 Running cut 2 of 3: elevation 10\n"),
               std::string::npos)
         << r.out;
@@ -208,6 +209,8 @@ TEST(Resume, ASessionNotResumedIsNeverOverwritten) {
     for (const std::string& line : lines(session)) {
         if (line.rfind("1,", 0) == 0) whole += "2," + line.substr(2) + "\r\n";
     }
+    // The session cut short at a line end, in the middle of cut 1.
+    const std::string cutshort = session.substr(0, session.find("\r\n1,", session.find("\r\n1,") + 100 * 30) + 2);
     const struct {
         const char* name;
         std::string session;
@@ -232,6 +235,8 @@ TEST(Resume, ASessionNotResumedIsNeverOverwritten) {
          }(),
          "145\nyagi\n",
          "yagi-session.csv holds a plan's session, which a single cut does not replace; enter another file name\n"},
+        {"a kept cut cut short", cutshort, plan({"NORM = -70"}, "ELEVATIONS = 0, 10\n"), "145\nyagi\n",
+         "yagi-session.csv holds cut 1 (elevation 0) cut short: its angles end at "},
         {"a kept cut's plot file gone", session, plan({"NORM = -70"}, "ELEVATIONS = 0, 10\n"), "145\nyagi\n",
          "yagi-session.csv holds cut 1, whose plot file yagi-el0.PLP is not there; enter another file name\n"},
         {"a session without its plan", session.substr(0, session.find("# plan:")) + session.substr(session.find("cut,")),
