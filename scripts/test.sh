@@ -50,8 +50,10 @@ rm -f build/margins-*.tsv build-asan/margins-*.tsv
 ctest --test-dir build-win --output-on-failure -j "$cores"
 ANTSCAN_MARGIN_LOG="$root/build/margins-native.tsv" \
   ctest --test-dir build --output-on-failure -LE wine -j $((cores * 4))
+# Under Wine fewer at once: Wine's own processes share the cores with the simulator, whose samples
+# of a turning rotator were seen to lag the rotator at four runs to two cores.
 ANTSCAN_MARGIN_LOG="$root/build/margins-wine.tsv" \
-  ctest --test-dir build --output-on-failure -L wine -j $((cores * 2))
+  ctest --test-dir build --output-on-failure -L wine -j $((cores + 1))
 ANTSCAN_MARGIN_LOG="$root/build-asan/margins-sanitizers.tsv" \
   ctest --test-dir build-asan --output-on-failure -j $((cores * 3))
 bash scripts/margins.sh build/margins-native.tsv build/margins-wine.tsv build-asan/margins-sanitizers.tsv
