@@ -649,4 +649,31 @@ std::string wiretext(const std::vector<Received>& wire) {
     return text;
 }
 
+std::string runnec(const Scratch& scratch, const std::string& name, const std::string& deck) {
+    scratch.write(name + ".nec", deck);
+    const std::string command = "cd '" + scratch.dir() + "' && nec2c -i " + name + ".nec -o " + name + ".out >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "nec2c failed";
+    return name + ".out";
+}
+
+const std::string dipoledeck =
+    "CM half-wave dipole along y\nCE\nGW 1 21 0 -0.1643 0 0 0.1643 0 0.001\nGE 0\nEX 0 1 11 0 1 0\n"
+    "FR 0 1 0 0 433.92 0\nRP 0 1 361 1000 90 0 0 1\nEN\n";
+
+std::vector<std::vector<std::string>> sessionrows(const std::string& text, std::vector<std::string>& header) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : lines(text)) {
+        if (line.rfind("# ", 0) == 0 || line.rfind("cut,", 0) == 0) {
+            header.push_back(line);
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::stringstream in(line);
+        for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+        if (!line.empty() && line.back() == ',') cells.emplace_back();
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
 }  // namespace antscan::e2e

@@ -150,6 +150,16 @@ double simulatedbeam(double azimuth, double elevation);
 // from the analyser simulator too, to the end.)
 bool leftstopped(const RunResult& r);
 
+// A session file's rows, split at the commas; its header and column lines go to `header`.
+std::vector<std::vector<std::string>> sessionrows(const std::string& text, std::vector<std::string>& header);
+
+// Runs nec2c in the scratch folder on the deck (written there as NAME.nec); the output file's name.
+std::string runnec(const Scratch& scratch, const std::string& name, const std::string& deck);
+
+// A half-wave dipole at 433.92 MHz along the y axis, broadside to x: the horizontal plane every
+// degree.
+extern const std::string dipoledeck;
+
 // The byte text of the commands received, one per line, for readable comparisons.
 std::string wiretext(const std::vector<Received>& wire);
 

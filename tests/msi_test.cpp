@@ -196,12 +196,6 @@ std::string yagideck(double tilt) {
            " 0 0 0 0 0\nGE 0\nEX 0 2 11 0 1 0\nFR 0 1 0 0 144 0\nRP 0 181 2 1000 0 0 1 180\nRP 0 1 361 1000 90 0 0 1\nEN\n";
 }
 
-std::string runnec(const Scratch& scratch, const std::string& name, const std::string& deck) {
-    scratch.write(name + ".nec", deck);
-    EXPECT_EQ(shell(scratch, "nec2c -i " + name + ".nec -o " + name + ".out"), 0) << "nec2c failed";
-    return name + ".out";
-}
-
 // The vertical plane of a session's Planet file: measured angles as measured, the half a 180-degree
 // cut did not measure never stronger than the measured levels either side (no second beam), or with
 // --mirror the measured half mirrored up and down; the header's widths and front-to-back ratio

@@ -361,19 +361,6 @@ TEST(Noise, PlanetLossesStopAtTheFloor) {
     EXPECT_EQ(deep.keys.at("COMMENT").find("noise"), std::string::npos);
 }
 
-// Runs nec2c in the scratch folder on the deck; the output file's name.
-std::string runnec(const Scratch& scratch, const std::string& name, const std::string& deck) {
-    scratch.write(name + ".nec", deck);
-    const std::string command = "cd '" + scratch.dir() + "' && nec2c -i " + name + ".nec -o " + name + ".out >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "nec2c failed";
-    return name + ".out";
-}
-
-// A half-wave dipole along y, broadside to x: the horizontal plane every degree.
-const std::string dipoledeck =
-    "CM half-wave dipole along y\nCE\nGW 1 21 0 -0.1643 0 0 0.1643 0 0.001\nGE 0\nEX 0 1 11 0 1 0\n"
-    "FR 0 1 0 0 433.92 0\nRP 0 1 361 1000 90 0 0 1\nEN\n";
-
 TEST(Noise, TheModelIsComparedOnlyWellAboveTheFloor) {
     Scratch scratch;
     const std::string model = runnec(scratch, "dipole", dipoledeck);

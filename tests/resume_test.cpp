@@ -27,17 +27,7 @@ struct SessionText {
 
 SessionText readsession(const std::string& text) {
     SessionText s;
-    for (const std::string& line : lines(text)) {
-        if (line.rfind("# ", 0) == 0 || line.rfind("cut,", 0) == 0) {
-            s.header.push_back(line);
-            continue;
-        }
-        std::vector<std::string> cells;
-        std::stringstream in(line);
-        for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
-        if (!line.empty() && line.back() == ',') cells.emplace_back();
-        s.rows.push_back(cells);
-    }
+    s.rows = sessionrows(text, s.header);
     return s;
 }
 

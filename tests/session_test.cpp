@@ -58,23 +58,6 @@ std::string plansettings(const std::vector<std::string>& tsa, const std::string&
     return settingswith(change) + "[ROTATOR]\nROTCTLD = 127.0.0.1:@ROTPORT@\n" + rotator;
 }
 
-// The session file's rows, split at the commas, after its header and column lines.
-std::vector<std::vector<std::string>> sessionrows(const std::string& text, std::vector<std::string>& header) {
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string& line : lines(text)) {
-        if (line.rfind("# ", 0) == 0 || line.rfind("cut,", 0) == 0) {
-            header.push_back(line);
-            continue;
-        }
-        std::vector<std::string> cells;
-        std::stringstream in(line);
-        for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
-        if (!line.empty() && line.back() == ',') cells.emplace_back();
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
 // The whole vertical plane on a rotator whose elevation turns from `lowest` to `lowest + 180`: plot
 // angle t, measured from the boresight downwards, is elevation t at START and 180 + t at START + 180.
 double verticalbeam(double t, double lowest) {
