@@ -9,8 +9,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 fuzzseconds="${FUZZ_SECONDS:-60}"
-bash scripts/deps.sh build-essential cmake libgtest-dev googletest g++-mingw-w64-x86-64-posix wine wine64 \
-  clang libclang-rt-14-dev libhamlib-utils nec2c bsdutils dpkg-dev file man-db
+# Every program the build and the tests start, each with the Debian package that brings it: the
+# packages are installed from this list, and a program still missing afterwards is named before
+# anything is built, rather than as a test failing on "not found".
+needs=(
+  "c++ build-essential" "cmake cmake" "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix"
+  "clang++ clang" "wine wine" "rotctld libhamlib-utils" "nec2c nec2c"
+  "python3 python3" "rsvg-convert librsvg2-bin" "script bsdutils" "dpkg-deb dpkg-dev"
+  "file file" "man man-db"
+)
+packages=(libgtest-dev googletest libclang-rt-14-dev wine64)
+for need in "${needs[@]}"; do packages+=("${need#* }"); done
+bash scripts/deps.sh "${packages[@]}"
+for need in "${needs[@]}"; do
+  if ! command -v "${need%% *}" >/dev/null; then
+    echo "The tests need ${need%% *} (Debian package ${need#* }), which is not on the path after installing it."
+    exit 1
+  fi
+done
 
 bash scripts/build-windows.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANTSCAN_WINE_EXE="$root/build-win/antscan.exe" >/dev/null
