@@ -15,7 +15,7 @@ double noisefloordbm(const std::vector<double>& valLin) {
     const std::size_t rank = (sorted.size() * 95 + 99) / 100;  // ceil(0.95 n), from 1
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(rank - 1), sorted.end());
     const double v = sorted[rank - 1];
-    return v > 0 ? 20 * std::log10(v / 224) : -HUGE_VAL;
+    return v > 0 ? millivoltstolevel(v) : -HUGE_VAL;
 }
 
 std::vector<double> sweepnoise(Link& TSA, std::int64_t Npoints) {

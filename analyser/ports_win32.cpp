@@ -12,7 +12,7 @@
 // clang-format on
 
 #include "analyser/ports.h"
-#include "console/win32.h"
+#include "text/win32.h"
 
 namespace antscan {
 namespace {

@@ -2,7 +2,7 @@
 #include <stdexcept>
 
 #include "analyser/serial.h"
-#include "console/win32.h"
+#include "text/win32.h"
 
 namespace antscan {
 namespace {

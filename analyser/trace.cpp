@@ -5,53 +5,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "analyser/power10.h"
-#include "analyser/readreal.h"
+#include "numbers/readreal.h"
+#include "text/utf8.h"
+#include "units/scale.h"
 #include "console/console.h"
 
 namespace antscan {
-
-double leveltomillivolts(double level) {
-    const double q = level / 20;
-    const double p = power10(q);
-    return 224 * p;
-}
-
-bool isvalidutf8(std::string_view bytes) {
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;        // no overlong forms
-            if (c == 0xED) hi = 0x9F;        // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;        // nothing above U+10FFFF
-        } else {
-            return false;
-        }
-        if (n - i < len) return false;
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        if (second < lo || second > hi) return false;
-        for (std::size_t k = 2; k < len; ++k) {
-            const auto cont = static_cast<unsigned char>(bytes[i + k]);
-            if (cont < 0x80 || cont > 0xBF) return false;
-        }
-        i += len;
-    }
-    return true;
-}
 
 namespace {
 
@@ -165,7 +124,7 @@ std::vector<double> scaletrace(const std::vector<double>& valLin, double Vmax) {
 
 std::vector<double> normalisetrace(const std::vector<double>& valLin, std::int64_t Nlevel) {
     double Vmax;
-    if (Nlevel == 99) {
+    if (normscale(Nlevel).strongest) {
         Vmax = strongestreading(valLin);
     } else {
         Vmax = leveltomillivolts(static_cast<double>(Nlevel));

@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "analyser/link.h"
+#include "units/levels.h"
 
 namespace antscan {
 
 // Capture gives up when no byte at all has arrived for this long.
 inline constexpr std::chrono::seconds capturesilence{5};
-
-// 224 x 10^(level / 20) millivolts, as division, power, multiplication in that order.
-double leveltomillivolts(double level);
 
 // Judges one reply line by itself: the level it carries in millivolts, or nothing when the line
 // is not a level (not valid UTF-8, not a number, or a level that overflows when converted). The
@@ -46,7 +44,5 @@ std::vector<double> scaletrace(const std::vector<double>& valLin, double Vmax);
 // Scales the readings to full scale 1000: to the strongest reading when `Nlevel` is 99, else to the
 // level `Nlevel` dB. Throws when the scale cannot give finite values.
 std::vector<double> normalisetrace(const std::vector<double>& valLin, std::int64_t Nlevel);
-
-bool isvalidutf8(std::string_view bytes);
 
 }  // namespace antscan

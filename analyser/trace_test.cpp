@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plotfile/plotfile.h"
+#include "numbers/formatreal.h"
 
 namespace antscan {
 namespace {
@@ -91,16 +91,6 @@ TEST(Trace, EachLineIsJudgedByItself) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(readlevel(c.line), c.millivolts);
     }
-}
-
-TEST(Trace, Utf8Validation) {
-    EXPECT_TRUE(isvalidutf8(""));
-    EXPECT_TRUE(isvalidutf8("Quad f\xc3\xbcr 2m \xe2\x82\xac \xf0\x9f\x93\xa1"));
-    EXPECT_FALSE(isvalidutf8("\x80"));
-    EXPECT_FALSE(isvalidutf8("\xc3"));              // cut short
-    EXPECT_FALSE(isvalidutf8("\xe0\x80\xaf"));      // overlong
-    EXPECT_FALSE(isvalidutf8("\xf4\x90\x80\x80"));  // beyond U+10FFFF
-    EXPECT_FALSE(isvalidutf8("\xf8\x88\x80\x80\x80"));
 }
 
 }  // namespace

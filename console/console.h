@@ -46,9 +46,5 @@ void guardfile(const std::string& path);
 bool readconsoleline(std::string& line);
 // Writes text to the console and makes it visible at once.
 void writeconsole(std::string_view text);
-// Converts UTF-8 text to the system's text encoding, for the plot file and file names.
-std::string tosystemtext(std::string_view utf8);
-// Converts text in the system's encoding (the settings file) to UTF-8.
-std::string fromsystemtext(std::string_view text);
 
 }  // namespace antscan

@@ -101,8 +101,4 @@ void writeconsole(std::string_view text) {
     std::fflush(stdout);
 }
 
-std::string tosystemtext(std::string_view utf8) { return std::string(utf8); }
-
-std::string fromsystemtext(std::string_view text) { return std::string(text); }
-
 }  // namespace antscan

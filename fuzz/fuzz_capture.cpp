@@ -13,10 +13,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "analyser/readreal.h"
+#include "numbers/readreal.h"
 #include "analyser/trace.h"
 #include "fuzz/serial_playback.h"
-#include "plotfile/plotfile.h"
+#include "numbers/formatreal.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The count message is not what is being tested.

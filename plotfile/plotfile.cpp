@@ -3,61 +3,49 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
-#include <stdexcept>
+#include <exception>
 #include <string_view>
 
+#include "numbers/formatreal.h"
+#include "plotfile/filenames.h"
 #include "plotfile/recovery.h"
-#include "plotfile/savefile.h"
-#include "console/console.h"
+#include "text/systemtext.h"
+#include "text/utf8.h"
 
 namespace antscan {
 namespace {
 
-// Gathers the lines and hands them to the file in large pieces; the operator's answers are
-// written out before each prompt so a failing disk shows up as early as possible.
-struct PlotWriter {
-    SaveFile file;
-    std::string pending;
-    bool textonly = false;  // gathers the whole text, for a file written in one piece
-
-    void filewrite(std::string_view text) {
-        pending += tosystemtext(text);
-        pending += "\r\n";
-        if (!textonly && pending.size() >= 65536) push();
-    }
-    void push() {
-        savewrite(file, pending);
-        pending.clear();
-    }
-    std::string ask(std::string_view question) {
-        push();
-        return prompt(question);
-    }
-};
-
-std::size_t countcharacters(std::string_view utf8) {
-    std::size_t n = 0;
-    for (const char c : utf8) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    }
-    return n;
+// The layout, a part at a time: each part appends its lines to `out` as the file holds them.
+void addline(std::string& out, std::string_view text) {
+    out += tosystemtext(text);
+    out += "\r\n";
 }
 
-
-// Lines 1 to N + 7: the counts and the readings.
-void headlines(PlotWriter& out, const PlotSettings& settings, const std::vector<double>& valNorm) {
+// Lines 1 to N + 7: the counts and the readings. `line` takes each line.
+template <typename Line>
+void headlines(const PlotSettings& settings, const std::vector<double>& valNorm, Line line) {
     const bool half = settings.Ang == "180";
     // The first line counts the readings written, less one; when the analyser sent another number
     // of readings than POINTS asks for, it counts the ones it sent.
     const auto count = static_cast<std::int64_t>(valNorm.size());
-    out.filewrite(std::to_string((count == std::max<std::int64_t>(settings.Npoints, 0) ? settings.Npoints : count) - 1));
-    for (const double v : valNorm) out.filewrite(formatreal(v));
-    out.filewrite(std::to_string(valNorm.size()));
-    out.filewrite("0");
-    out.filewrite(half ? "180" : "0");
-    out.filewrite("0");
-    out.filewrite("0");
-    out.filewrite("0");
+    line(std::to_string((count == std::max<std::int64_t>(settings.Npoints, 0) ? settings.Npoints : count) - 1));
+    for (const double v : valNorm) line(formatreal(v));
+    line(std::to_string(valNorm.size()));
+    line("0");
+    line(half ? "180" : "0");
+    line("0");
+    line("0");
+    line("0");
+}
+
+// From the antenna's name to the date line; `stamp` gives the date line when it is due.
+template <typename Stamp, typename Line>
+void namelines(const PlotSettings& settings, const std::string& name, Stamp stamp, Line line) {
+    line(name);
+    line("0");
+    line("V3.2.8");
+    line(settings.Mycall);
+    line(stamp());
 }
 
 std::string elementsfield(const std::string& elements) {
@@ -77,6 +65,9 @@ std::string halffield(const PlotSettings& settings) {
     return settings.Ang == "180" ? "\"180 plot\"" : "\"Not 180 plot\"";
 }
 
+// Gathered lines go to the file in pieces of this size at least.
+constexpr std::size_t piece = 65536;
+
 }  // namespace
 
 std::string plotstamp() {
@@ -87,22 +78,18 @@ std::string plotstamp() {
 }
 
 std::string plotfiletext(const PlotSettings& settings, const std::vector<double>& valNorm, const PlotAnswers& a) {
-    PlotWriter text;
-    text.textonly = true;
-    headlines(text, settings, valNorm);
-    text.filewrite(a.name);
-    text.filewrite("0");
-    text.filewrite("V3.2.8");
-    text.filewrite(settings.Mycall);
-    text.filewrite(a.stamp);
-    text.filewrite(elementsfield(a.elements));
-    text.filewrite(polarisationfield(a.polarisation));
-    text.filewrite(halffield(settings));
-    return text.pending;
+    std::string text;
+    auto line = [&](std::string_view l) { addline(text, l); };
+    headlines(settings, valNorm, line);
+    namelines(settings, a.name, [&] { return a.stamp; }, line);
+    line(elementsfield(a.elements));
+    line(polarisationfield(a.polarisation));
+    line(halffield(settings));
+    return text;
 }
 
 std::string plotfilename(const PlotSettings& settings, const std::string& testname) {
-    return settings.Path + testname + ".PLP";
+    return settings.Path + plotname(testname);
 }
 
 std::string plotfileproblem(const PlotSettings& settings, const std::string& testname) {
@@ -115,38 +102,58 @@ std::string plotfileproblem(const PlotSettings& settings, const std::string& tes
     return {};
 }
 
-PlotAnswers writeplotfile(const PlotSettings& settings, const std::string& testname, const std::vector<double>& valNorm) {
-    const std::string target = plotfilename(settings, testname);
-    PlotAnswers a;
-    PlotWriter out;
+PlotFileWriter::PlotFileWriter(const PlotSettings& settings, const std::string& testname, const std::vector<double>& valNorm)
+    : settings_(settings), values_(valNorm), target_(plotfilename(settings, testname)) {}
+
+PlotFileWriter::~PlotFileWriter() { saveabandon(file_); }
+
+void PlotFileWriter::write(const std::string& line) {
+    addline(pending_, line);
+    if (pending_.size() >= piece) push();
+}
+
+void PlotFileWriter::push() {
+    savewrite(file_, pending_);
+    pending_.clear();
+}
+
+void PlotFileWriter::readings() {
+    file_ = savebegin(target_);
+    headlines(settings_, values_, [&](const std::string& l) { write(l); });
+    push();
+}
+
+void PlotFileWriter::name(const std::string& antenna) {
+    answers_.name = antenna;
+    // The date line is the time the name was given.
+    namelines(settings_, antenna, [&] { return answers_.stamp = plotstamp(); }, [&](const std::string& l) { write(l); });
+    push();
+}
+
+void PlotFileWriter::elements(const std::string& elements) {
+    answers_.elements = elements;
+    write(elementsfield(elements));
+    push();
+}
+
+void PlotFileWriter::polarisation(const std::string& polarisation) {
+    answers_.polarisation = polarisation;
+    write(polarisationfield(polarisation));
+    write(halffield(settings_));
+    push();
+    savecommit(file_);
+}
+
+std::string PlotFileWriter::rescue() noexcept {
+    saveabandon(file_);
     try {
-        out.file = savebegin(target);
-        headlines(out, settings, valNorm);
-        a.name = out.ask("Name of antenna? ");
-        out.filewrite(a.name);
-        out.filewrite("0");
-        out.filewrite("V3.2.8");
-        out.filewrite(settings.Mycall);
-        a.stamp = plotstamp();
-        out.filewrite(a.stamp);
-        a.elements = out.ask("How many elements? ");
-        out.filewrite(elementsfield(a.elements));
-        a.polarisation = out.ask("What polarisation (H or V)? ");
-        out.filewrite(polarisationfield(a.polarisation));
-        out.filewrite(halffield(settings));
-        out.push();
-        savecommit(out.file);
-    } catch (const std::exception& e) {
-        saveabandon(out.file);
         // The measurement is not lost with the file: it goes where a file can still be written.
+        PlotAnswers a = answers_;
         if (a.stamp.empty()) a.stamp = plotstamp();
-        const std::string saved = saverecovery(target, plotfiletext(settings, valNorm, a));
-        throw std::runtime_error(std::string(e.what()) +
-                                 (saved.empty() ? "; the readings could not be saved anywhere else either"
-                                                : "; the readings are saved in " + saved));
+        return saverecovery(target_, plotfiletext(settings_, values_, a));
+    } catch (const std::exception&) {
+        return {};
     }
-    showmsg({"Saved data to file", testname + ".PLP"});
-    return a;
 }
 
 }  // namespace antscan

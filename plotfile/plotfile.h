@@ -1,16 +1,13 @@
-// The .PLP polar plot file and the text form of its numbers.
+// The .PLP polar plot file: its layout, written and read here only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "plotfile/savefile.h"
 
 namespace antscan {
-
-// Shortest text that reads back as the same double: positional for exponents -4 to 15
-// (1000.0, 0.0001), exponent form outside (1e-05, 1e+16); zero is 0.0.
-std::string formatreal(double value);
 
 // What the plot file takes from the settings.
 struct PlotSettings {
@@ -39,11 +36,55 @@ std::string plotfilename(const PlotSettings& settings, const std::string& testna
 // again; empty when it can.
 std::string plotfileproblem(const PlotSettings& settings, const std::string& testname);
 
-// Writes the plot file, asking the operator for the antenna's name, its number of elements and its
-// polarisation on the way, then shows the closing message; returns the answers and the date line.
-// The file appears under its name only once complete; on any failure an older file of that name is
-// left as it was, and the readings, with the answers given so far, are saved in a recovery plot
-// file that the error names.
-PlotAnswers writeplotfile(const PlotSettings& settings, const std::string& testname, const std::vector<double>& valNorm);
+// A plot file written in its parts, each on disk before the next is known, so that a failing disk
+// shows before the operator answers the next question. The file appears under its name only once
+// complete; until then an older file of that name is left as it was. Each step throws when the file
+// cannot be written.
+class PlotFileWriter {
+public:
+    PlotFileWriter(const PlotSettings& settings, const std::string& testname, const std::vector<double>& valNorm);
+    ~PlotFileWriter();  // an unfinished file is abandoned
+    PlotFileWriter(const PlotFileWriter&) = delete;
+    PlotFileWriter& operator=(const PlotFileWriter&) = delete;
+
+    // Creates the file and writes the counts and the readings.
+    void readings();
+    // The antenna's name, through the date line (the time now).
+    void name(const std::string& antenna);
+    // The number of elements.
+    void elements(const std::string& elements);
+    // The polarisation ("H" or "h" for horizontal, anything else vertical) and the last line; the
+    // file is then complete under its name.
+    void polarisation(const std::string& polarisation);
+
+    // After a failure: abandons the file and saves the readings, with the answers given so far, in
+    // a recovery plot file. Returns where, or empty when nowhere. Never throws.
+    std::string rescue() noexcept;
+
+    const PlotAnswers& answers() const { return answers_; }
+
+private:
+    void write(const std::string& line);
+    void push();
+
+    const PlotSettings& settings_;
+    const std::vector<double>& values_;
+    std::string target_;
+    SaveFile file_;
+    std::string pending_;
+    PlotAnswers answers_;
+};
+
+// A plot file read back.
+struct PlotFile {
+    std::vector<double> readings;  // linear, full scale 1000, in angle order
+    double scan = 360;             // degrees the readings cover: 360, or 180 for a half-circle plot
+    std::string name, elements, polarisation, callsign, date;  // as UTF-8
+};
+
+// Parses a plot file's text; `filename` only names the file in error messages. Text fields not in
+// UTF-8 (from a system's ANSI code page) are read as Latin-1. Throws std::runtime_error naming the
+// line when the text is not in the layout.
+PlotFile parseplotfile(const std::string& text, const std::string& filename);
 
 }  // namespace antscan

@@ -15,6 +15,15 @@ struct SaveFile {
     std::string what;      // what the file is, for messages: "the plot file"
 };
 
+// What keeps a temporary file from outliving the program when it is interrupted: told the file's
+// path as soon as it exists (the interrupt key held off in between where the system allows) and ""
+// once it is gone or has its name. The program sets it once at its start, before any file is saved;
+// without it nothing is told.
+using SaveGuard = void (*)(const std::string& path);
+void setsaveguard(SaveGuard guard);
+// Tells the guard, if one is set (for the platform files).
+void guardsaved(const std::string& path);
+
 // Creates the temporary file beside `target`. Throws naming the file (`what` it is, and its name)
 // when it cannot be created.
 SaveFile savebegin(const std::string& target, const std::string& what = "the plot file");

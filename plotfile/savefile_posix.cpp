@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "plotfile/savefile.h"
-#include "console/console.h"
 
 namespace antscan {
 namespace {
@@ -37,7 +36,7 @@ SaveFile savebegin(const std::string& target, const std::string& what) {
         ::sigprocmask(SIG_BLOCK, &stop, &old);
         const int f = ::open(file.temppath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         const int err = errno;
-        if (f >= 0) guardfile(file.temppath);
+        if (f >= 0) guardsaved(file.temppath);
         ::sigprocmask(SIG_SETMASK, &old, nullptr);
         if (f >= 0) {
             file.handle = f;
@@ -67,7 +66,7 @@ void savecommit(SaveFile& file) {
         fail("cannot save " + file.what + " under its name", file.target, errno);
     }
     file.temppath.clear();
-    guardfile("");
+    guardsaved("");
 }
 
 void saveabandon(SaveFile& file) noexcept {
@@ -76,7 +75,7 @@ void saveabandon(SaveFile& file) noexcept {
         file.handle = -1;
     }
     if (!file.temppath.empty()) ::unlink(file.temppath.c_str());
-    guardfile("");
+    guardsaved("");
 }
 
 }  // namespace antscan

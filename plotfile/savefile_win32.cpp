@@ -3,8 +3,7 @@
 #include <stdexcept>
 
 #include "plotfile/savefile.h"
-#include "console/console.h"
-#include "console/win32.h"
+#include "text/win32.h"
 
 namespace antscan {
 namespace {
@@ -26,7 +25,7 @@ SaveFile savebegin(const std::string& target, const std::string& what) {
         file.temppath = stem + (attempt ? "-" + std::to_string(attempt) : "") + ".tmp";
         // Guarded before it exists, so that the interrupt key cannot leave it behind; sharing for
         // deletion lets the interrupt handler remove it while it is open.
-        guardfile(file.temppath);
+        guardsaved(file.temppath);
         const HANDLE h = CreateFileW(widen(file.temppath).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
@@ -34,7 +33,7 @@ SaveFile savebegin(const std::string& target, const std::string& what) {
             return file;
         }
         const DWORD err = GetLastError();
-        guardfile("");
+        guardsaved("");
         if (err != ERROR_FILE_EXISTS || attempt >= 100) fail("cannot create " + what, target, err);
     }
 }
@@ -62,7 +61,7 @@ void savecommit(SaveFile& file) {
         fail("cannot save " + file.what + " under its name", file.target, GetLastError());
     }
     file.temppath.clear();
-    guardfile("");
+    guardsaved("");
 }
 
 void saveabandon(SaveFile& file) noexcept {
@@ -71,7 +70,7 @@ void saveabandon(SaveFile& file) noexcept {
         file.handle = -1;
     }
     if (!file.temppath.empty()) DeleteFileW(widen(file.temppath).c_str());
-    guardfile("");
+    guardsaved("");
 }
 
 }  // namespace antscan

@@ -1,11 +1,12 @@
 #include "plotfile/sessionfile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
 
-#include "console/console.h"
-#include "plotfile/plotfile.h"
+#include "numbers/formatreal.h"
+#include "text/systemtext.h"
 
 namespace antscan {
 namespace {
@@ -64,7 +65,27 @@ const std::string* SessionFile::value(const std::string& key) const {
     return nullptr;
 }
 
-SessionFile parsesessionfile(const std::string& text, const std::string& name) {
+namespace {
+
+constexpr std::size_t longestline = 4096;
+
+std::vector<std::string> cellsof(const std::string& line) {
+    std::vector<std::string> cells;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',', from);
+        cells.push_back(line.substr(from, comma - from));
+        if (comma == std::string::npos) return cells;
+        from = comma + 1;
+    }
+}
+
+const std::vector<std::string>& columnnames() {
+    static const std::vector<std::string> names = cellsof(sessioncolumns);
+    return names;
+}
+
+SessionFile readstrict(const std::string& text, const std::string& name) {
     SessionFile file;
     std::size_t pos = 0;
     int lineno = 0;
@@ -85,24 +106,81 @@ SessionFile parsesessionfile(const std::string& text, const std::string& name) {
             if (line != sessioncolumns) throw std::runtime_error(name + ": line " + std::to_string(lineno) + " is not the column line");
             columns = true;
         } else {
-            std::vector<std::string> cells;
-            std::size_t from = 0;
-            for (;;) {
-                const std::size_t comma = line.find(',', from);
-                cells.push_back(line.substr(from, comma - from));
-                if (comma == std::string::npos) break;
-                from = comma + 1;
+            std::vector<std::string> cells = cellsof(line);
+            if (cells.size() != sessioncolumncount) {
+                throw std::runtime_error(name + ": line " + std::to_string(lineno) + " does not hold 8 cells");
             }
-            if (cells.size() != 8) throw std::runtime_error(name + ": line " + std::to_string(lineno) + " does not hold 8 cells");
-            file.rows.push_back(std::move(cells));
+            SessionTableRow row;
+            std::move(cells.begin(), cells.end(), row.cells.begin());
+            row.line = lineno;
+            file.rows.push_back(std::move(row));
         }
     }
     if (!columns) throw std::runtime_error(name + " holds no column line");
     return file;
 }
 
-std::string sessionfilename(const std::string& path, const std::string& testname) {
-    return path + testname + "-session.csv";
+SessionFile readlenient(const std::string& text, const std::string& filename) {
+    SessionFile file;
+    std::vector<std::size_t> column;  // where each column stands in a row
+    std::size_t width = 0;            // cells a row has
+    int lineno = 1;
+    for (std::size_t from = 0; from < text.size(); ++lineno) {
+        std::size_t end = text.find('\n', from);
+        const bool ended = end != std::string::npos;
+        if (!ended) end = text.size();
+        const std::string where = filename + ", line " + std::to_string(lineno) + ": ";
+        if (end - from > longestline) throw std::runtime_error(where + "a line too long for a session file");
+        std::string line = text.substr(from, end - from);
+        from = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (column.empty()) {
+            if (line.rfind("# ", 0) == 0) {
+                const std::size_t colon = line.find(": ");
+                // "# rotator: " says there was none: the same as no line.
+                if (colon != std::string::npos && line.find_first_not_of(' ', colon + 2) != std::string::npos) {
+                    file.header.emplace_back(line.substr(2, colon - 2), line.substr(colon + 2));
+                }
+                continue;
+            }
+            const std::vector<std::string> names = cellsof(line);
+            if (std::find(names.begin(), names.end(), "cut") == names.end()) {
+                throw std::runtime_error(where + "expected the column line \"" + sessioncolumns + "\"");
+            }
+            width = names.size();
+            for (const std::string& needed : columnnames()) {
+                const auto at = std::find(names.begin(), names.end(), needed);
+                if (at == names.end()) {
+                    throw std::runtime_error(where + "the column line has no \"" + needed + "\" column (expected \"" +
+                                             sessioncolumns + "\")");
+                }
+                column.push_back(static_cast<std::size_t>(at - names.begin()));
+            }
+            continue;
+        }
+        if (!ended) throw std::runtime_error(where + "the last row has no line end: the file is cut short");
+        const std::vector<std::string> cells = cellsof(line);
+        if (cells.size() != width) {
+            throw std::runtime_error(where + "a row needs " + std::to_string(width) + " cells, not " + std::to_string(cells.size()));
+        }
+        SessionTableRow row;
+        for (std::size_t k = 0; k < column.size(); ++k) row.cells[k] = cells[column[k]];
+        row.line = lineno;
+        file.rows.push_back(std::move(row));
+    }
+    if (column.empty()) throw std::runtime_error(filename + " has no column line \"" + sessioncolumns + "\"");
+    return file;
+}
+
+}  // namespace
+
+SessionFile readsessiontable(const std::string& text, const std::string& name, SessionReading reading) {
+    return reading == SessionReading::strict ? readstrict(text, name) : readlenient(text, name);
+}
+
+SessionFile parsesessionfile(const std::string& text, const std::string& name) {
+    return readsessiontable(text, name, SessionReading::strict);
 }
 
 }  // namespace antscan

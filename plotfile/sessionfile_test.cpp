@@ -50,8 +50,10 @@ TEST(SessionFile, OptionalLinesAndExactLevelsReadBack) {
     EXPECT_EQ(*back.value("noise"), "-97.4");
     EXPECT_EQ(back.value("cuts"), nullptr);
     ASSERT_EQ(back.rows.size(), 1u);
-    EXPECT_EQ(std::stod(back.rows[0][6]), level);
-    EXPECT_EQ(back.rows[0][3], "");
+    EXPECT_EQ(std::stod(back.rows[0][SessionColumn::dbm]), level);
+    EXPECT_EQ(back.rows[0][SessionColumn::azimuth], "");
+    EXPECT_EQ(back.rows[0][SessionColumn::value], "999.5");
+    EXPECT_EQ(back.rows[0].line, 15);
 
     const struct {
         std::string text, says;
@@ -64,6 +66,42 @@ TEST(SessionFile, OptionalLinesAndExactLevelsReadBack) {
     for (const auto& b : broken) {
         try {
             parsesessionfile(b.text, "yagi-session.csv");
+            ADD_FAILURE() << "read " << b.text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SessionFile, LenientReadingFindsColumnsByName) {
+    const std::string text =
+        "# frequency: 145\n# rotator: \n# odd line\n\nvalue,cut,extra,kind,polarisation,azimuth,elevation,angle,dbm\r\n"
+        "1000.0,1,x,azimuth,H,,,0,-50\n\n3.5,1,y,azimuth,H,,,360,\n";
+    const SessionFile file = readsessiontable(text, "s.csv", SessionReading::lenient);
+    ASSERT_EQ(file.header.size(), 1u);  // an empty value and a line without ": " are left out
+    EXPECT_EQ(*file.value("frequency"), "145");
+    ASSERT_EQ(file.rows.size(), 2u);
+    EXPECT_EQ(file.rows[0][SessionColumn::cut], "1");
+    EXPECT_EQ(file.rows[0][SessionColumn::value], "1000.0");
+    EXPECT_EQ(file.rows[0][SessionColumn::dbm], "-50");
+    EXPECT_EQ(file.rows[1][SessionColumn::angle], "360");
+    EXPECT_EQ(file.rows[1].line, 8);
+    // The strict reading takes none of that.
+    EXPECT_THROW(readsessiontable(text, "s.csv", SessionReading::strict), std::runtime_error);
+
+    const struct {
+        std::string text, says;
+    } broken[] = {
+        {"# a: b\nangle,value\n", "s.csv, line 2: expected the column line \"cut,kind,"},
+        {"cut,kind,polarisation,azimuth,elevation,angle,value\n", "s.csv, line 1: the column line has no \"dbm\" column"},
+        {"cut,kind,polarisation,azimuth,elevation,angle,dbm,value\n1,azimuth,H,,,0,,1", "s.csv, line 2: the last row has no line end"},
+        {"cut,kind,polarisation,azimuth,elevation,angle,dbm,value\n1,azimuth\n", "s.csv, line 2: a row needs 8 cells, not 2"},
+        {"# frequency: 145\n", "s.csv has no column line"},
+        {"cut,kind,polarisation,azimuth,elevation,angle,dbm,value\n" + std::string(5000, 'x') + "\n", "s.csv, line 2: a line too long for a session file"},
+    };
+    for (const auto& b : broken) {
+        try {
+            readsessiontable(b.text, "s.csv", SessionReading::lenient);
             ADD_FAILURE() << "read " << b.text;
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "angles/angles.h"
 #include "plpview/svg.h"
+#include "units/scale.h"
 
 namespace plpview {
 namespace {
@@ -45,7 +47,7 @@ std::string basename(const std::string& file) { return std::filesystem::path(fil
 std::optional<double> levelat(const std::vector<double>& db, double scan, double angle) {
     const std::size_t n = db.size();
     if (n < 2) return std::nullopt;
-    if (scan >= 360) angle = std::fmod(std::fmod(angle, 360) + 360, 360);
+    if (scan >= 360) angle = antscan::wrap360(angle);
     if (angle < 0 || angle > scan + 1e-9) return std::nullopt;
     const double pos = angle * static_cast<double>(n - 1) / scan;
     const auto k = std::min(static_cast<std::size_t>(pos), n - 2);
@@ -63,7 +65,7 @@ std::string figuresline(const Pattern& p) {
 }  // namespace
 
 bool scaledtoitself(const PlotFile& plot) {
-    return !plot.readings.empty() && *std::max_element(plot.readings.begin(), plot.readings.end()) == 1000.0;
+    return antscan::scaleofreadings(plot.readings).strongest;
 }
 
 Comparison compare(std::vector<Pattern> patterns, bool common, std::optional<double> referencegain, std::optional<Noise> noise) {

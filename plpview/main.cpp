@@ -13,9 +13,10 @@
 #include <string>
 #include <system_error>
 
-#include "analyser/readreal.h"
+#include "numbers/readreal.h"
 #include "antscan_version.h"
 #include "console/console.h"
+#include "text/systemtext.h"
 #include "plotfile/savefile.h"
 #include "plpview/compare.h"
 #include "plpview/modelcut.h"
@@ -315,6 +316,7 @@ int main(int argc, char** argv) {
     if (files.empty()) return usage();
     // Ctrl+C removes a file half written; a file-size limit is a failed write that is reported.
     antscan::installinterrupthandler();
+    antscan::setsaveguard(antscan::guardfile);
     try {
         if (elevationgiven && files.size() == 1 && issession(files.front())) {
             std::fprintf(stderr, "plpview: --model-elevation reads a .PLP file's cut; %s is a session, whose cuts give their own elevations\n",

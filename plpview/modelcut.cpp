@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "plpview/svg.h"
-#include "rotator/turn.h"
+#include "numbers/decimals.h"
 
 namespace plpview {
 namespace {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "angles/angles.h"
 #include "plpview/pattern.h"
 #include "plpview/svg.h"
 
@@ -17,8 +18,6 @@ constexpr double deepest = 100;
 constexpr double silence = -400;
 
 double db(double value) { return value > 0 ? 20 * std::log10(value) : silence; }
-
-double wrap(double degrees) { return std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0); }
 
 // The cut's level in dB at an angle within its span, linear in dB between its readings.
 double levelat(const MsiCut& c, double angle) {
@@ -32,7 +31,7 @@ double levelat(const MsiCut& c, double angle) {
 
 // How far past the cut's first angle the direction lies, round the circle; a whole turn covers
 // every offset, joining its last reading to its first across any gap.
-double pastfirst(const MsiCut& c, double angle) { return wrap(angle - c.angle.front()); }
+double pastfirst(const MsiCut& c, double angle) { return antscan::wrap360(angle - c.angle.front()); }
 double span(const MsiCut& c) { return c.angle.back() - c.angle.front(); }
 bool whole(const MsiCut& c) { return span(c) >= 359.9; }
 
@@ -52,7 +51,7 @@ struct Degrees {
 Degrees horizontal(const MsiCut& c) {
     Degrees out;
     for (int d = 0; d < 360; ++d) {
-        const double angle = wrap(360.0 - d);  // the plot angle of bearing d
+        const double angle = antscan::wrap360(360.0 - d);  // the plot angle of bearing d
         const double offset = pastfirst(c, angle);
         const auto k = static_cast<std::size_t>(d);
         if (whole(c) || offset <= span(c)) {

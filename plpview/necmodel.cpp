@@ -6,10 +6,11 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "analyser/readreal.h"
+#include "angles/angles.h"
+#include "numbers/readreal.h"
 #include "plpview/plpfile.h"
 #include "plpview/svg.h"
-#include "rotator/turn.h"
+#include "numbers/decimals.h"
 
 namespace plpview {
 namespace {
@@ -84,11 +85,6 @@ std::size_t rowwords(std::string_view line, std::array<std::string_view, 13>& w)
 std::optional<double> readnumber(std::string_view text) {
     const std::optional<double> v = antscan::readreal(text);
     return v && std::isfinite(*v) ? v : std::nullopt;
-}
-
-double wrap(double phi) {
-    const double r = std::fmod(phi, 360.0);
-    return r < 0 ? r + 360 : r;
 }
 
 struct Table {
@@ -213,10 +209,10 @@ double commonstep(const std::vector<double>& spacings) {
 void arrange(Model& model) {
     double scale = 0, strongest = 0;
     for (ModelPoint& p : model.points) {
-        double theta = wrap(p.theta), phi = p.phi;
+        double theta = antscan::wrap360(p.theta), phi = p.phi;
         if (theta > 180) theta = 360 - theta, phi += 180;
         p.theta = theta;
-        p.phi = wrap(phi);
+        p.phi = antscan::wrap360(phi);
         if (p.phi > 360 - sameangle) p.phi = 0;
         const double t = p.theta * pi / 180, f = p.phi * pi / 180;
         p.direction = {std::sin(t) * std::cos(f), std::sin(t) * std::sin(f), std::cos(t)};
@@ -274,7 +270,7 @@ Around along(const Model& model, const ModelRow& row, double phi, bool anyphiatp
         a.count = 1, a.point[0] = pts.front(), a.weight[0] = 1;
         return a;
     }
-    const double f = wrap(phi);
+    const double f = antscan::wrap360(phi);
     std::size_t hi = static_cast<std::size_t>(
         std::lower_bound(pts.begin(), pts.end(), f - sameangle,
                          [&](std::size_t i, double v) { return model.points[i].phi < v; }) - pts.begin());

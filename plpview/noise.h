@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "analyser/readreal.h"
+#include "numbers/readreal.h"
 #include "plpview/pattern.h"
 #include "plpview/sessionread.h"
 #include "plpview/svg.h"
+#include "units/scale.h"
 
 namespace plpview {
 
@@ -62,8 +63,7 @@ inline std::optional<Noise> sessionnoise(const Session& session, std::optional<d
     }
     if (!full) {
         const auto norm = session.header.find("norm");
-        const std::optional<double> n = norm == session.header.end() ? std::nullopt : antscan::readreal(norm->second);
-        if (n && std::isfinite(*n) && *n != 99) full = n;
+        if (norm != session.header.end()) full = antscan::normscale(norm->second).level;
     }
     if (!full) {
         throw std::runtime_error(session.file + " gives no level in dBm for its values (no row's dbm, no fixed norm), "

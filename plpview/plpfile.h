@@ -1,20 +1,14 @@
-// Reading a .PLP polar plot file in the layout antscan writes.
+// plpview's input files: their bytes, and the .PLP polar plot file (its layout is plotfile/'s).
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "plotfile/plotfile.h"
 
 namespace plpview {
 
-struct PlotFile {
-    std::vector<double> readings;  // linear, full scale 1000, in angle order
-    double scan = 360;             // degrees the readings cover: 360, or 180 for a half-circle plot
-    std::string name, elements, polarisation, callsign, date;  // as UTF-8
-};
-
-// Parses the file's text; `filename` only names the file in error messages. Throws
-// std::runtime_error naming the line when the text is not in the layout.
-PlotFile parseplotfile(const std::string& text, const std::string& filename);
+using antscan::PlotFile;
+using antscan::parseplotfile;
 
 PlotFile readplotfile(const std::string& path);
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "angles/angles.h"
 #include "plpview/noise.h"
 #include "plpview/svg.h"
 
@@ -143,7 +144,7 @@ std::optional<double> levelat(const std::vector<Ring>& rings, bool mirror, doubl
             for (std::size_t k = 0; k + 1 < rings.size(); ++k) {
                 const double lo = rings[k].elevation, hi = rings[k + 1].elevation;
                 if (e < lo - 0.5 || e > hi + 0.5) continue;
-                const double at = std::fmod(a + 360, 360.0);
+                const double at = antscan::wrap360(a);
                 const std::optional<double> v0 = rings[k].cut->valueat(at), v1 = rings[k + 1].cut->valueat(at);
                 if (!v0 || !v1) continue;
                 const double w = hi > lo ? std::clamp((e - lo) / (hi - lo), 0.0, 1.0) : 0;
@@ -238,7 +239,7 @@ std::string drawsession(const SessionView& view) {
         }
         const Figures& f = view.figures[i];
         // A vertical cut's strongest reading by its vertical angle, as drawn.
-        const double strongestat = vertical ? std::fmod(angle[f.peak] + 360, 360.0) : f.bearing;
+        const double strongestat = vertical ? antscan::wrap360(angle[f.peak]) : f.bearing;
         std::vector<std::string> lines{std::string(vertical ? "peak at vertical " : "peak at ") + number(strongestat) + "\xc2\xb0" +
                                        (f.beamwidth && !widthatfloor(f) ? ", -3 dB width " + number(*f.beamwidth) + "\xc2\xb0" : std::string())};
         std::string more;

@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "analyser/readreal.h"
+#include "angles/angles.h"
+#include "numbers/readreal.h"
+#include "plotfile/sessionfile.h"
 #include "plpview/plpfile.h"
 
 namespace plpview {
 namespace {
 
-constexpr std::size_t longestline = 4096;
 const double pi = std::acos(-1.0);
 
 std::optional<double> number(const std::string& text) {
@@ -123,7 +124,7 @@ std::vector<double> verticalangles(const Session& session, const SessionCut& cut
         const double a = (cut.azimuth[i] - start) * pi / 180, e = cut.elevation[i] * pi / 180;
         double down = std::atan2(std::sin(e) * std::cos(a), std::cos(e) * std::cos(a)) * 180 / pi;
         if (out.empty()) {
-            down = std::fmod(down + 360, 360.0);
+            down = antscan::wrap360(down);
         } else {
             down = out.back() + std::remainder(down - out.back(), 360.0);
         }
@@ -142,64 +143,29 @@ bool lookslikesession(const std::string& text) {
 }
 
 Session parsesession(const std::string& text, const std::string& filename) {
+    using antscan::SessionColumn;
+    const antscan::SessionFile table = antscan::readsessiontable(text, filename, antscan::SessionReading::lenient);
     Session s;
     s.file = filename;
-    std::vector<std::size_t> column;  // where each needed column stands in a row
-    std::size_t width = 0;            // cells a row has
-    int lineno = 1;
-    for (std::size_t from = 0; from < text.size(); ++lineno) {
-        std::size_t end = text.find('\n', from);
-        const bool ended = end != std::string::npos;
-        if (!ended) end = text.size();
-        const std::string where = filename + ", line " + std::to_string(lineno) + ": ";
-        if (end - from > longestline) throw std::runtime_error(where + "a line too long for a session file");
-        std::string line = text.substr(from, end - from);
-        from = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        if (column.empty()) {
-            if (line.rfind("# ", 0) == 0) {
-                const std::size_t colon = line.find(": ");
-                // "# rotator: " says there was none: the same as no line.
-                if (colon != std::string::npos && line.find_first_not_of(' ', colon + 2) != std::string::npos) {
-                    s.header[line.substr(2, colon - 2)] = line.substr(colon + 2);
-                }
-                continue;
-            }
-            const std::vector<std::string> names = cells(line);
-            if (std::find(names.begin(), names.end(), "cut") == names.end()) {
-                throw std::runtime_error(where + "expected the column line \"" + sessioncolumns + "\"");
-            }
-            width = names.size();
-            for (const std::string& needed : cells(sessioncolumns)) {
-                const auto at = std::find(names.begin(), names.end(), needed);
-                if (at == names.end()) {
-                    throw std::runtime_error(where + "the column line has no \"" + needed + "\" column (expected \"" +
-                                             sessioncolumns + "\")");
-                }
-                column.push_back(static_cast<std::size_t>(at - names.begin()));
-            }
-            continue;
-        }
-        if (!ended) throw std::runtime_error(where + "the last row has no line end: the file is cut short");
-        const std::vector<std::string> row = cells(line);
-        if (row.size() != width) {
-            throw std::runtime_error(where + "a row needs " + std::to_string(width) + " cells, not " + std::to_string(row.size()));
-        }
-        std::vector<std::string> c;
-        for (const std::size_t k : column) c.push_back(row[k]);
-        const auto cut = number(c[0]), az = number(c[3]), el = number(c[4]), angle = number(c[5]), value = number(c[7]);
+    for (const auto& [key, value] : table.header) s.header[key] = value;
+    for (const antscan::SessionTableRow& c : table.rows) {
+        const std::string where = filename + ", line " + std::to_string(c.line) + ": ";
+        const auto cut = number(c[SessionColumn::cut]), az = number(c[SessionColumn::azimuth]),
+                   el = number(c[SessionColumn::elevation]), angle = number(c[SessionColumn::angle]),
+                   value = number(c[SessionColumn::value]);
+        const std::string& kind = c[SessionColumn::kind];
         // Without a rotator a row has neither its azimuth nor its elevation.
-        const bool unplaced = c[3].empty() && c[4].empty();
-        if (!cut || (!unplaced && (!az || !el)) || !angle || !value || *value < 0 || (c[1] != "azimuth" && c[1] != "vertical") ||
+        const bool unplaced = c[SessionColumn::azimuth].empty() && c[SessionColumn::elevation].empty();
+        if (!cut || (!unplaced && (!az || !el)) || !angle || !value || *value < 0 || (kind != "azimuth" && kind != "vertical") ||
             *cut < 1 || *cut > 10000 || *cut != std::floor(*cut)) {
             throw std::runtime_error(where + "not a row of a session file");
         }
         if (s.cuts.empty() || s.cuts.back().number != static_cast<int>(*cut)) {
             if (!s.cuts.empty() && s.cuts.back().number > static_cast<int>(*cut)) {
-                throw std::runtime_error(where + "cut " + c[0] + " comes after cut " + std::to_string(s.cuts.back().number));
+                throw std::runtime_error(where + "cut " + c[SessionColumn::cut] + " comes after cut " +
+                                         std::to_string(s.cuts.back().number));
             }
-            s.cuts.push_back({static_cast<int>(*cut), c[1], c[2], {}, {}, {}, {}, {}});
+            s.cuts.push_back({static_cast<int>(*cut), kind, c[SessionColumn::polarisation], {}, {}, {}, {}, {}});
         }
         SessionCut& sc = s.cuts.back();
         if (!sc.angle.empty() && *angle <= sc.angle.back()) throw std::runtime_error(where + "the angles of a cut must grow");
@@ -209,11 +175,10 @@ Session parsesession(const std::string& text, const std::string& filename) {
         const double nan = std::nan("");
         sc.azimuth.push_back(unplaced ? nan : *az);
         sc.elevation.push_back(unplaced ? nan : *el);
-        sc.dbm.push_back(number(c[6]).value_or(nan));
+        sc.dbm.push_back(number(c[SessionColumn::dbm]).value_or(nan));
         sc.angle.push_back(*angle);
         sc.value.push_back(*value);
     }
-    if (column.empty()) throw std::runtime_error(filename + " has no column line \"" + sessioncolumns + "\"");
     if (s.cuts.empty()) throw std::runtime_error(filename + " holds no cut");
     const std::map<std::string, double> scans = scanangles(s);
     for (const SessionCut& c : s.cuts) {

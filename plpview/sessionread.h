@@ -53,9 +53,8 @@ struct Session {
 // atan2(sin e cos a, cos e cos a) downwards.
 std::vector<double> verticalangles(const Session& session, const SessionCut& cut);
 
-inline constexpr const char* sessioncolumns = "cut,kind,polarisation,azimuth,elevation,angle,dbm,value";
-
-// Parses the file's text; `filename` names the file in error messages. Throws std::runtime_error
+// Parses the file's text, read leniently (plotfile/sessionfile.h); `filename` names the file in error
+// messages. Throws std::runtime_error
 // naming the line when it is not a session file: a column missing from the column line, a row cut
 // short (the last line without its line end), a cut that ends before its scan angle (the header's
 // "angles", per kind, "azimuth 360, vertical 360"; a bare number is the azimuth cuts', older

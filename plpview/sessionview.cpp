@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "angles/angles.h"
 #include "plpview/svg.h"
 
 namespace plpview {
@@ -14,7 +15,7 @@ const double pi = std::acos(-1.0);
 
 // The power of a whole turn at azimuth a (any angle), linear between readings.
 double powerat(const SessionCut& c, double a) {
-    a = std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
+    a = antscan::wrap360(a);
     const double v = c.valueat(a).value_or(c.value.back());
     return v * v;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "numbers/decimals.h"
 #include "rotator/turn.h"
 
 namespace antscan {
@@ -182,17 +183,6 @@ CutPlan plancuts(const PlanKeys& keys, const RotatorRange& range, const TurnPlan
         plan.cuts.insert(plan.cuts.end(), best.begin(), best.end());
     }
     return plan;
-}
-
-std::string cutfilename(const CutPlan& plan, const Cut& cut, const std::string& testname) {
-    std::string name = testname;
-    if (plan.bypolarisation) name += std::string("-") + cut.polarisation;
-    if (cut.kind == CutKind::vertical) {
-        name += "-vertical";
-    } else if (plan.byelevation) {
-        name += "-el" + degreestext(cut.elevation);
-    }
-    return name + ".PLP";
 }
 
 std::string cutlabel(const Cut& cut) {

@@ -53,10 +53,6 @@ CutPlan plancuts(const PlanKeys& keys, const RotatorRange& range, const TurnPlan
 void steerfrom(CutPlan& plan, std::size_t first, const RotatorRange& range, const TurnPlan& turn, double start,
                double angle, const Position& now);
 
-// The cut's plot file name without PATH: the parts the plan varies after the name
-// ("yagi-H-el30.PLP", "yagi-vertical.PLP", "yagi-V.PLP").
-std::string cutfilename(const CutPlan& plan, const Cut& cut, const std::string& testname);
-
 // The cut as the console names it: "elevation 30, H", "vertical, V".
 std::string cutlabel(const Cut& cut);
 

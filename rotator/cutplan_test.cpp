@@ -7,8 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "numbers/decimals.h"
+
 namespace antscan {
 namespace {
+
+// The cut as its plot file names it: what the plan varies after the name.
+std::string filename(const CutPlan& plan, const Cut& cut) {
+    std::string name = "yagi";
+    if (plan.bypolarisation) name += std::string("-") + cut.polarisation;
+    if (cut.kind == CutKind::vertical) return name + "-vertical.PLP";
+    if (plan.byelevation) name += "-el" + degreestext(cut.elevation);
+    return name + ".PLP";
+}
 
 RotatorRange range(double minaz, double maxaz, double minel, double maxel) {
     RotatorRange r;
@@ -43,7 +54,7 @@ TEST(CutPlan, EachPolarisationItsElevationsAndTheVerticalPlane) {
     ASSERT_EQ(p.cuts.size(), 6u);
     // Each polarisation's cuts together, H first; within each, the order that leaves least to move.
     std::vector<std::string> names;
-    for (const Cut& c : p.cuts) names.push_back(cutfilename(p, c, "yagi"));
+    for (const Cut& c : p.cuts) names.push_back(filename(p, c));
     std::sort(names.begin(), names.begin() + 3);
     std::sort(names.begin() + 3, names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"yagi-H-el0.PLP", "yagi-H-el30.PLP", "yagi-H-vertical.PLP",
@@ -72,7 +83,7 @@ TEST(CutPlan, OnlyWhatThePlanVariesNamesTheFiles) {
     for (const auto& c : cases) {
         const CutPlan p = plan(c.keys, azel(-90, 90));
         std::vector<std::string> names;
-        for (const Cut& cut : p.cuts) names.push_back(cutfilename(p, cut, "yagi"));
+        for (const Cut& cut : p.cuts) names.push_back(filename(p, cut));
         EXPECT_EQ(names, c.names);
     }
     // Without ELEVATIONS the azimuth cut is where the elevation stands.

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "angles/angles.h"
+#include "numbers/decimals.h"
 #include "rotator/turn.h"
 #include "rotator/turnplan.h"
 
@@ -87,7 +89,7 @@ std::vector<std::size_t> nearestreadings(const std::vector<Reading>& readings, s
                                          bool whole) {
     std::vector<double> keys(readings.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        keys[i] = whole ? readings[i].angle - 360 * std::floor(readings[i].angle / 360) : readings[i].angle;
+        keys[i] = whole ? wrap360(readings[i].angle) : readings[i].angle;
     }
     std::vector<std::size_t> order(readings.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -174,7 +176,7 @@ Placement placecut(const CutGeometry& cut, const std::vector<SweepScan>& scans, 
     const std::vector<std::size_t> nearest = nearestreadings(readings, count, cut.scanangle, cut.whole);
     const double step = count > 1 ? cut.scanangle / static_cast<double>(count - 1) : cut.scanangle;
     for (std::size_t j = 0; j < count; ++j) {
-        const double theta = count > 1 ? cut.scanangle * static_cast<double>(j) / static_cast<double>(count - 1) : 0;
+        const double theta = plotangle(j, count, cut.scanangle);
         Position p{0, 0};
         if (!readings.empty()) {
             const Reading& r = readings[nearest[j]];

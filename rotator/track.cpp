@@ -5,6 +5,8 @@
 #include <numeric>
 #include <span>
 
+#include "angles/angles.h"
+
 namespace antscan {
 namespace {
 
@@ -93,9 +95,7 @@ std::vector<double> resamplewhole(const std::vector<double>& angles, const std::
     const std::size_t n = std::min(angles.size(), values.size());
     std::vector<double> a(n), v(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
     for (std::size_t i = 0; i < n; ++i) {
-        a[i] = std::fmod(angles[i], 360.0);
-        if (a[i] < 0) a[i] += 360;
-        if (a[i] >= 360) a[i] = 0;
+        a[i] = wrap360(angles[i]);
     }
     sortbyangle(a, v);
     if (n == 0) return std::vector<double>(count == npos ? 0 : count);

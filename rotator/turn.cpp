@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "console/console.h"
+#include "numbers/decimals.h"
 
 namespace antscan {
 namespace {
@@ -17,18 +18,6 @@ using Clock = std::chrono::steady_clock;
 double along(const TrackPoint& p, Axis axis) { return axis == Axis::azimuth ? p.azimuth : p.elevation; }
 
 }  // namespace
-
-std::string onedecimal(double value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", value);
-    return buf;
-}
-
-std::string degreestext(double value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", value);
-    return buf;
-}
 
 double clockseconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 

@@ -18,12 +18,6 @@ namespace antscan {
 // How often the azimuth is polled while the antenna turns: a little more than four times a second.
 inline constexpr std::chrono::milliseconds pollinterval{240};
 
-// Degrees (or seconds) to one decimal, as the messages about the rotator give them.
-std::string onedecimal(double value);
-
-// Degrees in their shortest form, as settings and file names give them: 30, -15.5, 360.
-std::string degreestext(double value);
-
 // Seconds on the steady clock, the clock the scan and its azimuth track are timed with.
 double clockseconds(std::chrono::steady_clock::time_point t);
 

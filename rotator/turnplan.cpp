@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "angles/angles.h"
+#include "numbers/decimals.h"
 #include "rotator/turn.h"
 
 namespace antscan {
@@ -18,7 +20,7 @@ bool nearestframe(double x, double lo, double hi, double near, double& out) {
     const double kmin = std::ceil((lo - x - slack) / 360);
     const double kmax = std::floor((hi - x + slack) / 360);
     if (kmin > kmax) return false;
-    const double k = std::clamp(std::floor((near - x) / 360 + 0.5), kmin, kmax);  // halfway: the higher
+    const double k = std::clamp(nearestturn((near - x) / 360), kmin, kmax);
     out = x + 360 * k;
     return true;
 }
@@ -27,7 +29,7 @@ bool nearestframe(double x, double lo, double hi, double near, double& out) {
 
 bool framenear(const RotatorRange& range, double x, double near, double& out) {
     if (!range.known) {
-        out = x + 360 * std::round((near - x) / 360);
+        out = x + 360 * nearestturn((near - x) / 360);
         return true;
     }
     return nearestframe(x, range.minaz, range.maxaz, near, out);
@@ -49,7 +51,7 @@ TurnPlan planturn(const RotatorRange& range, double start, double angle, double 
         const double width = range.maxaz - range.minaz;
         if (plan.whole && width >= 360 - slack) {
             plan.begin = std::clamp(azimuth, range.minaz, range.maxaz - 360);
-            plan.plotoffset = std::fmod(std::fmod(plan.begin - start, 360) + 360, 360);
+            plan.plotoffset = wrap360(plan.begin - start);
         } else {
             fits = false;
         }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "analyser/readreal.h"
+#include "numbers/readreal.h"
 
 namespace antscan {
 namespace {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "antscan_version.h"
+#include "console/console.h"
+#include "plotfile/savefile.h"
 #include "run/commandline.h"
 #include "run/scanrun.h"
 
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
         antscan::readcommandline(std::vector<std::string>(argv + 1, argv + argc), ANTSCAN_VERSION);
     switch (line.action) {
         case antscan::Action::run:
+            // The interrupt key removes a file half written.
+            antscan::setsaveguard(antscan::guardfile);
             return antscan::scanrun();
         case antscan::Action::help:
         case antscan::Action::version:

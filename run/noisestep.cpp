@@ -5,7 +5,8 @@
 
 #include "analyser/noisefloor.h"
 #include "console/console.h"
-#include "rotator/turn.h"
+#include "numbers/decimals.h"
+#include "units/levels.h"
 
 namespace antscan {
 
@@ -17,7 +18,7 @@ std::string measurenoisefloor(Link& TSA, const ScanSettings& settings, double st
                                  "could not be measured");
     }
     const std::string floortext = onedecimal(floor);
-    const double range = 20 * std::log10(strongest / 224) - std::stod(floortext);
+    const double range = millivoltstolevel(strongest) - std::stod(floortext);
     showmsg({"Noise floor", floortext, "dBm: the strongest reading is", onedecimal(range), "dB above it"});
     if (range < 30) {
         showmsg({"Warning: the range shows only", onedecimal(range),

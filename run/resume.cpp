@@ -10,8 +10,11 @@
 
 #include "analyser/trace.h"
 #include "console/console.h"
+#include "plotfile/filenames.h"
+#include "plotfile/plotfile.h"
 #include "plotfile/sessionfile.h"
-#include "rotator/turn.h"
+#include "numbers/decimals.h"
+#include "run/cutfilename.h"
 
 namespace antscan {
 namespace {
@@ -59,12 +62,6 @@ std::vector<std::string> labelsof(const std::string& cuts) {
         labels.push_back(space == std::string::npos ? item : item.substr(space + 1));
     }
     return labels;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out = split(text, "\r\n");
-    if (!out.empty() && out.back().empty()) out.pop_back();
-    return out;
 }
 
 // A file name in UTF-8, as the program holds names, for the system.
@@ -124,21 +121,24 @@ std::string cutsnumbered(std::size_t first, std::size_t last) {
 // The cuts a session file holds, read back; throws where a row is not as antscan writes it.
 std::vector<KeptCut> keptcuts(const SessionFile& file, const std::string& name) {
     std::vector<KeptCut> cuts;
-    for (const std::vector<std::string>& row : file.rows) {
-        const int cut = std::stoi(row[0]);
+    for (const SessionTableRow& row : file.rows) {
+        const int cut = std::stoi(row[SessionColumn::cut]);
+        const std::string& kind = row[SessionColumn::kind];
+        const std::string& polarisation = row[SessionColumn::polarisation];
         if (cut == static_cast<int>(cuts.size()) + 1) {
             cuts.emplace_back();
-            cuts.back().kind = row[1];
-            cuts.back().polarisation = row[2];
+            cuts.back().kind = kind;
+            cuts.back().polarisation = polarisation;
         }
         if (cut != static_cast<int>(cuts.size())) throw std::runtime_error(name + " holds its cuts out of order");
         KeptCut& k = cuts.back();
-        if (row[1] != k.kind || row[2] != k.polarisation) throw std::runtime_error(name + " changes a cut's kind within it");
-        k.lastangle = number(row[5]);
-        k.azimuth.push_back(number(row[3]));
-        k.elevation.push_back(number(row[4]));
-        k.valLin.push_back(row[6].empty() ? 0.0 : leveltomillivolts(number(row[6])));
-        k.values.push_back(number(row[7]));
+        if (kind != k.kind || polarisation != k.polarisation) throw std::runtime_error(name + " changes a cut's kind within it");
+        k.lastangle = number(row[SessionColumn::angle]);
+        k.azimuth.push_back(number(row[SessionColumn::azimuth]));
+        k.elevation.push_back(number(row[SessionColumn::elevation]));
+        const std::string& dbm = row[SessionColumn::dbm];
+        k.valLin.push_back(dbm.empty() ? 0.0 : leveltomillivolts(number(dbm)));
+        k.values.push_back(number(row[SessionColumn::value]));
     }
     return cuts;
 }
@@ -190,13 +190,13 @@ std::string partsline(const std::vector<std::pair<std::size_t, std::string>>& pa
 bool singlecutmayreplace(const ScanSettings& settings, const std::string& testname) {
     const std::string text = readbytes(sessionfilename(settings.Path, testname));
     if (text.find("\r\n# plan: ") == std::string::npos) return true;
-    showmsg({testname + "-session.csv holds a plan's session, which a single cut does not replace;", "enter another file name"});
+    showmsg({sessionname(testname) + " holds a plan's session, which a single cut does not replace;", "enter another file name"});
     return false;
 }
 
 bool offerresume(const ScanSettings& settings, const std::string& frequency, const std::string& testname,
                  const Replan& replan, CutPlan& plan, KeptSession& kept) {
-    const std::string name = testname + "-session.csv";
+    const std::string name = sessionname(testname);
     const std::string path = sessionfilename(settings.Path, testname);
     std::error_code ec;
     if (!std::filesystem::exists(utf8path(path), ec) && !ec) return true;
@@ -241,11 +241,12 @@ bool offerresume(const ScanSettings& settings, const std::string& frequency, con
                           ", not " + degreestext(c.geometry.scanangle));
         }
     }
-    std::vector<std::vector<std::string>> plotfiles;
+    std::vector<PlotFile> plotfiles;
     for (std::size_t i = 0; i < k; ++i) {
         const std::string plp = cutfilename(ordered, ordered.cuts[i], testname);
-        plotfiles.push_back(lines(readbytes(settings.Path + plp)));
-        if (plotfiles.back().size() < 9) {
+        try {
+            plotfiles.push_back(parseplotfile(readbytes(settings.Path + plp), plp));
+        } catch (const std::exception&) {
             return refuse(name + " holds cut " + std::to_string(i + 1) + ", whose plot file " + plp + " is not there");
         }
     }
@@ -266,10 +267,9 @@ bool offerresume(const ScanSettings& settings, const std::string& frequency, con
     if (kept.parts.empty()) kept.parts.emplace_back(0, kept.date);
     for (std::size_t i = 0; i < k; ++i) {
         KeptCut& c = cuts[i];
-        const std::vector<std::string>& plp = plotfiles[i];
         c.onfile = true;
-        c.stamp = plp[plp.size() - 4];
-        if (i == 0) kept.polarisation = plp[plp.size() - 2] == "\"Horizontal\"" ? "H" : "V";
+        c.stamp = plotfiles[i].date;
+        if (i == 0) kept.polarisation = plotfiles[i].polarisation == "Horizontal" ? "H" : "V";
     }
     kept.cuts = std::move(cuts);
     return true;

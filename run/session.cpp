@@ -8,13 +8,17 @@
 #include <stdexcept>
 #include <vector>
 
+#include "angles/angles.h"
 #include "analyser/trace.h"
 #include "console/console.h"
 #include "plotfile/recovery.h"
 #include "plotfile/sessionfile.h"
 #include "rotator/placement.h"
+#include "numbers/decimals.h"
 #include "rotator/turn.h"
+#include "run/cutfilename.h"
 #include "run/noisestep.h"
+#include "units/scale.h"
 
 namespace antscan {
 namespace {
@@ -32,11 +36,6 @@ struct Measured {
     std::string savedas;           // where its readings are on disk: its file, a recovery file, or nowhere
     std::vector<double> written;   // a kept cut's values as its files hold them, until a rescale
 };
-
-double wrap360(double a) {
-    const double r = std::fmod(a, 360.0);
-    return r < 0 ? r + 360 : r;
-}
 
 // The state of a session: its settings, what has been measured, and the answers.
 struct Session {
@@ -73,7 +72,7 @@ PlotSettings plotsettings(const Session& s, const Cut& c) {
 
 std::vector<double> scaled(const Session& s, const Measured& m) {
     if (!m.written.empty()) return m.written;
-    return s.settings.Nlevel == 99 ? scaletrace(m.valLin, s.Vmax) : normalisetrace(m.valLin, s.settings.Nlevel);
+    return normscale(s.settings.Nlevel).strongest ? scaletrace(m.valLin, s.Vmax) : normalisetrace(m.valLin, s.settings.Nlevel);
 }
 
 std::string plottext(const Session& s, const Measured& m) {
@@ -121,10 +120,10 @@ std::string sessiontextnow(const Session& s) {
             row.cut = static_cast<int>(k + 1);
             row.kind = m.cut.kind == CutKind::vertical ? "vertical" : "azimuth";
             row.polarisation = m.cut.polarisation;
-            row.angle = values.size() > 1 ? span * static_cast<double>(j) / static_cast<double>(values.size() - 1) : 0;
+            row.angle = plotangle(j, values.size(), span);
             row.azimuth = wrap360(m.azimuth[j]);
             row.elevation = m.elevation[j];
-            if (m.valLin[j] > 0) row.dbm = 20 * std::log10(m.valLin[j] / 224);
+            if (m.valLin[j] > 0) row.dbm = millivoltstolevel(m.valLin[j]);
             row.value = values[j];
             rows.push_back(row);
         }
@@ -308,7 +307,7 @@ std::exception_ptr askantenna(Session& s, const Cut& cut, std::size_t k) {
 // every file that could not be written, once all that could be saved is.
 void savecut(Session& s, Measured m, std::size_t k) {
     bool stronger = false;
-    if (s.settings.Nlevel == 99) {
+    if (normscale(s.settings.Nlevel).strongest) {
         // Until some cut has given a scale this one must (and says why where it cannot).
         const double strongest = !(s.Vmax > 0) ? strongestreading(m.valLin)
                                  : m.valLin.empty() ? 0
@@ -379,7 +378,7 @@ void takeup(Session& s, const KeptSession& kept) {
         const Cut& cut = s.start.cuts.cuts[k];
         const std::string file = s.settings.Path + cutfilename(s.start.cuts, cut, s.start.testname);
         s.done.push_back({cut, file, c.valLin, c.azimuth, c.elevation, c.stamp, c.onfile ? file : "", c.values});
-        if (s.settings.Nlevel == 99) {
+        if (normscale(s.settings.Nlevel).strongest) {
             for (const double v : c.valLin) s.Vmax = std::max(s.Vmax, v);
         }
     }

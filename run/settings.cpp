@@ -1,7 +1,7 @@
 #include "run/settings.h"
 
-#include "analyser/readreal.h"
-#include "console/console.h"
+#include "numbers/readreal.h"
+#include "text/systemtext.h"
 
 #include <charconv>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analyser/readreal.h"
+#include "numbers/readreal.h"
 
 namespace antscan {
 

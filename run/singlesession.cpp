@@ -4,10 +4,13 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "angles/angles.h"
 #include "console/console.h"
+#include "plotfile/filenames.h"
 #include "plotfile/recovery.h"
 #include "plotfile/sessionfile.h"
-#include "rotator/turn.h"
+#include "numbers/decimals.h"
+#include "units/levels.h"
 #include "run/noisestep.h"
 
 namespace antscan {
@@ -36,13 +39,12 @@ std::string sessiontextof(const ScanSettings& settings, const SingleCut& cut, co
         row.cut = 1;
         row.kind = "azimuth";
         row.polarisation = polarisation;
-        row.angle = n > 1 ? std::stod(span) * static_cast<double>(j) / static_cast<double>(n - 1) : 0;
+        row.angle = plotangle(j, n, std::stod(span));
         if (j < cut.azimuth.size()) {
-            const double a = std::fmod(cut.azimuth[j], 360.0);
-            row.azimuth = a < 0 ? a + 360 : a;
+            row.azimuth = wrap360(cut.azimuth[j]);
             row.elevation = cut.elevation[j];
         }
-        if (cut.valLin[j] > 0) row.dbm = 20 * std::log10(cut.valLin[j] / 224);
+        if (cut.valLin[j] > 0) row.dbm = millivoltstolevel(cut.valLin[j]);
         row.value = cut.values[j];
         rows.push_back(row);
     }
@@ -63,17 +65,17 @@ void save(const std::string& path, const std::string& text, const std::string& p
 
 void recordsinglecut(Link& TSA, const ScanSettings& settings, const SingleCut& cut) {
     const std::string path = sessionfilename(settings.Path, cut.testname);
-    const std::string plotfile = cut.testname + ".PLP";
+    const std::string plotfile = plotname(cut.testname);
     save(path, sessiontextof(settings, cut, ""), plotfile);
     std::string noise;
-    interruptnote("antscan: interrupted; the cut is kept in " + plotfile + " and " + cut.testname + "-session.csv\n");
+    interruptnote("antscan: interrupted; the cut is kept in " + plotfile + " and " + sessionname(cut.testname) + "\n");
     try {
         const double strongest = cut.valLin.empty() ? 0 : *std::max_element(cut.valLin.begin(), cut.valLin.end());
         noise = measurenoisefloor(TSA, settings, strongest);
     } catch (const std::exception& e) {
         interruptnote("");
-        throw std::runtime_error(std::string(e.what()) + "; the cut is kept in " + plotfile + " and " + cut.testname +
-                                 "-session.csv");
+        throw std::runtime_error(std::string(e.what()) + "; the cut is kept in " + plotfile + " and " +
+                                 sessionname(cut.testname));
     }
     interruptnote("");
     save(path, sessiontextof(settings, cut, noise), plotfile);

@@ -1,11 +1,11 @@
-#include "plpview/plpfile.h"
+#include "plotfile/plotfile.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-namespace plpview {
+namespace antscan {
 namespace {
 
 std::string layout(const std::string& readings, const std::string& count, const std::string& angle = "0",
@@ -58,4 +58,4 @@ TEST(PlotFile, FaultsNameTheLine) {
 }
 
 }  // namespace
-}  // namespace plpview
+}  // namespace antscan

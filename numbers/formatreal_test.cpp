@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "plotfile/plotfile.h"
+#include "numbers/formatreal.h"
 
 namespace antscan {
 namespace {

@@ -1,4 +1,4 @@
-#include "analyser/readreal.h"
+#include "numbers/readreal.h"
 
 #include <gtest/gtest.h>
 

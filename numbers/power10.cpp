@@ -1,5 +1,5 @@
 // 10^q = 2^k * e^r, evaluated in double-double arithmetic (about 100 bits) and rounded once.
-#include "analyser/power10.h"
+#include "numbers/power10.h"
 
 #include <array>
 #include <cmath>

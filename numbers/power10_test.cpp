@@ -1,4 +1,4 @@
-#include "analyser/power10.h"
+#include "numbers/power10.h"
 
 #include <gtest/gtest.h>
 

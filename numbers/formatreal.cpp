@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "plotfile/plotfile.h"
+#include "numbers/formatreal.h"
 
 namespace antscan {
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "console/console.h"
+#include "text/systemtext.h"
 
 namespace antscan {
 namespace {
