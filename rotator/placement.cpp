@@ -89,7 +89,7 @@ std::vector<std::size_t> nearestreadings(const std::vector<Reading>& readings, s
                                          bool whole) {
     std::vector<double> keys(readings.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        keys[i] = whole ? wrap360(readings[i].angle) : readings[i].angle;
+        keys[i] = whole ? readings[i].angle - 360 * std::floor(readings[i].angle / 360) : readings[i].angle;
     }
     std::vector<std::size_t> order(readings.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
