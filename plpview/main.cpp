@@ -173,6 +173,13 @@ std::optional<plpview::Noise> plotfloor(std::optional<plpview::Noise> noise, con
     return std::nullopt;
 }
 
+// A cut's figures for the console, and the floor against its strongest reading.
+void printfigures(const plpview::Figures& f, const std::vector<double>& readings, const std::optional<plpview::Noise>& noise) {
+    std::printf("%s\n%s\n%s\n%s\n", plpview::bearingtext(f).c_str(), plpview::beamwidthtext(f).c_str(), plpview::fronttobacktext(f).c_str(),
+                plpview::sidelobetext(f).c_str());
+    if (noise) std::printf("%s\n", plpview::floorline(*noise, *std::max_element(readings.begin(), readings.end())).c_str());
+}
+
 // One measured cut beside its NEC model: the picture with the model dashed, and the figures of both.
 int withmodel(const plpview::Options& o, std::optional<plpview::Noise> noise) {
     const std::string& file = o.files.front();
@@ -189,46 +196,28 @@ int withmodel(const plpview::Options& o, std::optional<plpview::Noise> noise) {
     std::filesystem::path out = o.output.empty() ? std::filesystem::path(file) : std::filesystem::path(o.output);
     if (o.output.empty()) out.replace_extension(".svg");
     save(out, plpview::drawsvg(plot, figures, &cut.db, lines, noise ? &*noise : nullptr), "the picture", {file, o.model});
-    std::printf("%s\n%s\n%s\n%s\n", plpview::bearingtext(figures).c_str(), plpview::beamwidthtext(figures).c_str(),
-                plpview::fronttobacktext(figures).c_str(), plpview::sidelobetext(figures).c_str());
-    if (noise) std::printf("%s\n", plpview::floorline(*noise, *std::max_element(plot.readings.begin(), plot.readings.end())).c_str());
+    printfigures(figures, plot.readings, noise);
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::printf("Wrote %s\n", out.string().c_str());
     return 0;
 }
 
-// One file: its picture (or CSV) beside it and its figures, as always. Several: one picture (or
-// CSV) of them all, named by -o or after the first file.
-int run(const plpview::Options& o, std::optional<plpview::Noise> noise) {
-    const std::vector<std::string>& files = o.files;
-    const bool csv = o.csv;
-    if (files.size() > plpview::maxcompared) {
-        throw std::runtime_error("at most " + std::to_string(plpview::maxcompared) + " files can be compared; " +
-                                 std::to_string(files.size()) + " were given");
-    }
-    std::vector<plpview::Pattern> patterns;
-    for (const std::string& file : files) {
-        plpview::Pattern p;
-        p.file = file;
-        p.plot = plpview::readplotfile(file);
-        p.figures = plpview::analyse(p.plot.readings, p.plot.scan, file);
-        patterns.push_back(std::move(p));
-    }
-    if (files.size() == 1 && !o.common && !o.referencegain) {
-        plpview::Pattern& p = patterns.front();
-        noise = plotfloor(noise, p.plot, p.file);
-        if (noise) plpview::setfloor(p.figures, p.plot.readings, *noise);
-        std::filesystem::path out = o.output.empty() ? std::filesystem::path(files.front()) : std::filesystem::path(o.output);
-        if (o.output.empty()) out.replace_extension(csv ? ".csv" : ".svg");
-        save(out, csv ? plpview::tocsv(p.plot) : plpview::drawsvg(p.plot, p.figures, nullptr, {}, noise ? &*noise : nullptr),
-             csv ? "the CSV file" : "the picture", files);
-        std::printf("%s\n%s\n%s\n%s\n", plpview::bearingtext(p.figures).c_str(), plpview::beamwidthtext(p.figures).c_str(),
-                    plpview::fronttobacktext(p.figures).c_str(), plpview::sidelobetext(p.figures).c_str());
-        if (noise) std::printf("%s\n", plpview::floorline(*noise, *std::max_element(p.plot.readings.begin(), p.plot.readings.end())).c_str());
-        std::printf("Wrote %s\n", out.string().c_str());
-        return 0;
-    }
-    // With a model, it is read along every file's cut, each at the file's polarisation.
+// One file: its picture (or CSV) beside it and its figures, as always.
+int drawone(const plpview::Options& o, plpview::Pattern& p, std::optional<plpview::Noise> noise) {
+    noise = plotfloor(noise, p.plot, p.file);
+    if (noise) plpview::setfloor(p.figures, p.plot.readings, *noise);
+    std::filesystem::path out = o.output.empty() ? std::filesystem::path(p.file) : std::filesystem::path(o.output);
+    if (o.output.empty()) out.replace_extension(o.csv ? ".csv" : ".svg");
+    save(out, o.csv ? plpview::tocsv(p.plot) : plpview::drawsvg(p.plot, p.figures, nullptr, {}, noise ? &*noise : nullptr),
+         o.csv ? "the CSV file" : "the picture", o.files);
+    printfigures(p.figures, p.plot.readings, noise);
+    std::printf("Wrote %s\n", out.string().c_str());
+    return 0;
+}
+
+// Several files (or one on a common scale): one picture (or CSV) of them all, named by -o or after
+// the first file. With a model, it is read along every file's cut, each at the file's polarisation.
+int drawcompared(const plpview::Options& o, std::vector<plpview::Pattern> patterns, const std::optional<plpview::Noise>& noise) {
     std::vector<std::string> modellines;
     if (!o.model.empty()) {
         const plpview::Model model = plpview::readmodel(o.model, o.mhz);
@@ -243,16 +232,34 @@ int run(const plpview::Options& o, std::optional<plpview::Noise> noise) {
     const plpview::Comparison c = plpview::compare(std::move(patterns), o.common, o.referencegain, noise);
     std::filesystem::path out(o.output);
     if (o.output.empty()) {
-        out = std::filesystem::path(files.front());
-        out.replace_filename(out.stem().string() + (csv ? "-compare.csv" : "-compare.svg"));
+        out = std::filesystem::path(o.files.front());
+        out.replace_filename(out.stem().string() + (o.csv ? "-compare.csv" : "-compare.svg"));
     }
-    std::vector<std::string> inputs = files;
+    std::vector<std::string> inputs = o.files;
     if (!o.model.empty()) inputs.push_back(o.model);
-    save(out, csv ? plpview::comparisoncsv(c) : plpview::drawcomparison(c), csv ? "the CSV file" : "the picture", inputs);
+    save(out, o.csv ? plpview::comparisoncsv(c) : plpview::drawcomparison(c), o.csv ? "the CSV file" : "the picture", inputs);
     for (const std::string& line : plpview::comparisontext(c)) std::printf("%s\n", line.c_str());
     for (const std::string& line : modellines) std::printf("%s\n", line.c_str());
     std::printf("Wrote %s\n", out.string().c_str());
     return 0;
+}
+
+// The .PLP files read and analysed, then drawn alone or compared.
+int run(const plpview::Options& o, const std::optional<plpview::Noise>& noise) {
+    if (o.files.size() > plpview::maxcompared) {
+        throw std::runtime_error("at most " + std::to_string(plpview::maxcompared) + " files can be compared; " +
+                                 std::to_string(o.files.size()) + " were given");
+    }
+    std::vector<plpview::Pattern> patterns;
+    for (const std::string& file : o.files) {
+        plpview::Pattern p;
+        p.file = file;
+        p.plot = plpview::readplotfile(file);
+        p.figures = plpview::analyse(p.plot.readings, p.plot.scan, file);
+        patterns.push_back(std::move(p));
+    }
+    if (o.files.size() == 1 && !o.common && !o.referencegain) return drawone(o, patterns.front(), noise);
+    return drawcompared(o, std::move(patterns), noise);
 }
 
 }  // namespace
