@@ -6,14 +6,16 @@
 #include <filesystem>
 
 #include "angles/angles.h"
+#include "plpview/polarcanvas.h"
 #include "plpview/svg.h"
 #include "units/scale.h"
 
 namespace plpview {
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr double cx = 380, cy = 420, radius = 280;
+// A level up to 6 dB above the common reference (a file's own strongest beyond the others') is
+// drawn outside the outer ring.
+constexpr PolarCanvas canvas{380, 420, 280, false, 6};
 constexpr double width = 760;
 
 // Colour and dash pattern for each file: told apart in colour and in black and white alike.
@@ -30,14 +32,6 @@ std::string signednumber(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%+.1f", v);
     return buf;
-}
-
-double rof(double db) { return db <= floordb ? 0 : radius * std::min(db - floordb, -floordb + 6) / -floordb; }
-double xof(double r, double degrees) { return cx + r * std::sin(degrees * pi / 180); }
-double yof(double r, double degrees) { return cy - r * std::cos(degrees * pi / 180); }
-
-std::string text(double x, double y, const std::string& content, const std::string& attrs = "") {
-    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"" + attrs + ">" + escapexml(content) + "</text>\n";
 }
 
 std::string basename(const std::string& file) { return std::filesystem::path(file).filename().string(); }
@@ -158,71 +152,45 @@ std::vector<std::string> comparisontext(const Comparison& c) {
 
 std::string drawcomparison(const Comparison& c) {
     const std::size_t n = c.patterns.size();
-    const double tabletop = cy + radius + 60;
+    const double tabletop = canvas.cy + canvas.radius + 60;
     const double height = tabletop + 24 + 18 * static_cast<double>(n) + 18 * static_cast<double>(c.notes.size() + 2);
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width, 0) + "\" height=\"" +
-                      number(height, 0) + "\" viewBox=\"0 0 " + number(width, 0) + " " + number(height, 0) +
-                      "\" font-family=\"sans-serif\" font-size=\"13\">\n<rect width=\"" + number(width, 0) +
-                      "\" height=\"" + number(height, 0) + "\" fill=\"white\"/>\n";
+    std::string svg = svgpage(width, height);
     // The noise floor drawn at each file's level of it (one band where they agree), the widest first.
-    std::vector<std::pair<double, std::size_t>> floors;  // radius, file
+    struct Floor {
+        double r, db;
+        std::size_t file;
+    };
+    std::vector<Floor> floors;
     for (std::size_t k = 0; k < n && c.noise; ++k) {
         const Pattern& p = c.patterns[k];
         if (!p.figures.floor) continue;
         const double level = *p.figures.floor + (p.oncommonscale ? 20 * std::log10(p.strongest / c.reference) : 0);
-        const double r = rof(level);
-        if (std::none_of(floors.begin(), floors.end(), [&](const auto& f) { return std::abs(f.first - r) < 0.01; })) floors.emplace_back(r, k);
+        const double r = canvas.r(level);
+        if (std::none_of(floors.begin(), floors.end(), [&](const Floor& f) { return std::abs(f.r - r) < 0.01; })) floors.push_back({r, level, k});
     }
-    std::sort(floors.begin(), floors.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [r, k] : floors) {
-        svg += noiseband(cx, cy, r, floors.size() > 1 ? std::string(" stroke=\"") + styles[k].colour + "\" stroke-dasharray=\"2 2\"" : "");
+    std::sort(floors.begin(), floors.end(), [](const Floor& a, const Floor& b) { return a.r > b.r; });
+    for (const Floor& f : floors) {
+        svg += canvas.noiseband(f.db, floors.size() > 1 ? std::string(" stroke=\"") + styles[f.file].colour + "\" stroke-dasharray=\"2 2\"" : "");
     }
-    svg += "<g id=\"rings\" fill=\"none\" stroke=\"#999\" stroke-width=\"1\">\n";
-    for (const double ring : {0.0, -3.0, -10.0, -20.0, -30.0}) {
-        svg += "<circle cx=\"" + number(cx) + "\" cy=\"" + number(cy) + "\" r=\"" + number(rof(ring)) + "\"" +
-               (ring == -3.0 ? " stroke-dasharray=\"4 3\"" : "") + "/>\n";
-    }
-    svg += "</g>\n<g id=\"ring-labels\" fill=\"#666\" font-size=\"11\">\n";
-    for (const double ring : {0.0, -3.0, -10.0, -20.0, -30.0}) svg += text(cx + 3, cy - rof(ring) + 12, number(ring, 0) + " dB");
-    svg += "</g>\n<g id=\"angles\" stroke=\"#ccc\" stroke-width=\"1\">\n";
-    for (int a = 0; a < 360; a += 30) {
-        svg += "<line x1=\"" + number(cx) + "\" y1=\"" + number(cy) + "\" x2=\"" + number(xof(radius, a)) + "\" y2=\"" +
-               number(yof(radius, a)) + "\"/>\n";
-    }
-    svg += "</g>\n<g id=\"angle-labels\" text-anchor=\"middle\" fill=\"#333\">\n";
-    for (int a = 0; a < 360; a += 30) svg += text(xof(radius + 22, a), yof(radius + 22, a) + 5, std::to_string(a) + "\xc2\xb0");
-    svg += "</g>\n<g id=\"traces\" fill=\"none\" stroke-width=\"2\">\n";
+    svg += canvas.grid(22, false);
+    svg += "<g id=\"traces\" fill=\"none\" stroke-width=\"2\">\n";
     for (std::size_t k = 0; k < n; ++k) {
         const Pattern& p = c.patterns[k];
         const std::vector<double> db = drawndb(c, p);
-        std::string path;
-        for (const std::size_t i : traceindices(db)) {
-            const double a = angleof(i, db.size(), p.plot.scan);
-            const double r = rof(db[i]);
-            path += (path.empty() ? "M" : " L") + number(xof(r, a), 2) + "," + number(yof(r, a), 2);
-        }
-        if (p.plot.scan >= 360) path += " Z";
-        svg += "<path id=\"trace-" + std::to_string(k + 1) + "\" d=\"" + path + "\" stroke=\"" + styles[k].colour + "\"" +
-               (*styles[k].dashes ? std::string(" stroke-dasharray=\"") + styles[k].dashes + "\"" : "") + "/>\n";
+        auto angle = [&](std::size_t i) { return angleof(i, db.size(), p.plot.scan); };
+        svg += "<path id=\"trace-" + std::to_string(k + 1) + "\" d=\"" + canvas.path(db, angle, p.plot.scan >= 360) + "\" stroke=\"" +
+               styles[k].colour + "\"" + (*styles[k].dashes ? std::string(" stroke-dasharray=\"") + styles[k].dashes + "\"" : "") + "/>\n";
         if (p.modeldb.size() == db.size()) {
             // Its model, thin and dotted in the same colour, against the model's own strongest value.
-            std::string model;
-            for (const std::size_t i : traceindices(p.modeldb)) {
-                const double a = angleof(i, db.size(), p.plot.scan);
-                const double r = rof(p.modeldb[i]);
-                model += (model.empty() ? "M" : " L") + number(xof(r, a), 2) + "," + number(yof(r, a), 2);
-            }
-            if (p.plot.scan >= 360) model += " Z";
-            svg += "<path id=\"model-" + std::to_string(k + 1) + "\" d=\"" + model + "\" stroke=\"" + styles[k].colour +
-                   "\" stroke-width=\"1\" stroke-dasharray=\"2 3\"/>\n";
+            svg += "<path id=\"model-" + std::to_string(k + 1) + "\" d=\"" + canvas.path(p.modeldb, angle, p.plot.scan >= 360) +
+                   "\" stroke=\"" + styles[k].colour + "\" stroke-width=\"1\" stroke-dasharray=\"2 3\"/>\n";
         }
     }
     svg += "</g>\n";
 
     // The legend: each file's line, antenna, polarisation and date.
     svg += "<g id=\"legend\">\n";
-    svg += text(20, 28, c.common ? "Patterns on one scale (rings in dB below the strongest comparable reading)"
+    svg += svgtext(20, 28, c.common ? "Patterns on one scale (rings in dB below the strongest comparable reading)"
                                  : "Patterns, each against its own strongest reading",
                 " font-size=\"15\" font-weight=\"bold\"");
     for (std::size_t k = 0; k < n; ++k) {
@@ -231,13 +199,13 @@ std::string drawcomparison(const Comparison& c) {
         svg += "<line x1=\"20\" y1=\"" + number(y - 4) + "\" x2=\"60\" y2=\"" + number(y - 4) + "\" stroke=\"" +
                styles[k].colour + "\" stroke-width=\"2\"" +
                (*styles[k].dashes ? std::string(" stroke-dasharray=\"") + styles[k].dashes + "\"" : "") + "/>\n";
-        svg += text(68, y, basename(p.file) + ": " + (p.plot.name.empty() ? "(unnamed antenna)" : p.plot.name) + ", " +
+        svg += svgtext(68, y, basename(p.file) + ": " + (p.plot.name.empty() ? "(unnamed antenna)" : p.plot.name) + ", " +
                                p.plot.polarisation + ", " + p.plot.date + (p.oncommonscale || !c.common ? "" : " (own scale)"));
     }
     if (c.noise) {
         std::string more;
         if (floors.size() > 1) more = " (at each file's level of it: the edge in its colour)";
-        else if (floors.empty() || floors.front().first <= 0) more = " (below the diagram's " + number(floordb, 0) + " dB)";
+        else if (floors.empty() || floors.front().r <= 0) more = " (below the diagram's " + number(floordb, 0) + " dB)";
         svg += noiselegend(20, 50 + 18 * static_cast<double>(n), *c.noise, more);
     }
     svg += "</g>\n";
@@ -246,33 +214,33 @@ std::string drawcomparison(const Comparison& c) {
     svg += "<g id=\"table\" font-size=\"12\">\n";
     const double columns[] = {20, 170, 270, 390, 500, 620};
     const char* headings[] = {"File", "Bearing", "-3 dB width", "Front/back", "Side lobe", "Against first"};
-    for (int i = 0; i < 6; ++i) svg += text(columns[i], tabletop, headings[i], " font-weight=\"bold\"");
+    for (int i = 0; i < 6; ++i) svg += svgtext(columns[i], tabletop, headings[i], " font-weight=\"bold\"");
     for (std::size_t k = 0; k < n; ++k) {
         const Pattern& p = c.patterns[k];
         const Figures& f = p.figures;
         const double y = tabletop + 18 * static_cast<double>(k + 1);
-        svg += text(columns[0], y, basename(p.file), std::string(" fill=\"") + styles[k].colour + "\"");
-        svg += text(columns[1], y, number(f.bearing) + "\xc2\xb0");
-        svg += text(columns[2], y, f.beamwidth && !widthatfloor(f) ? number(*f.beamwidth) + "\xc2\xb0" : "-");
+        svg += svgtext(columns[0], y, basename(p.file), std::string(" fill=\"") + styles[k].colour + "\"");
+        svg += svgtext(columns[1], y, number(f.bearing) + "\xc2\xb0");
+        svg += svgtext(columns[2], y, f.beamwidth && !widthatfloor(f) ? number(*f.beamwidth) + "\xc2\xb0" : "-");
         if (backatfloor(f)) {
-            svg += text(columns[3], y, "> " + number(-*f.floor) + " dB");
+            svg += svgtext(columns[3], y, "> " + number(-*f.floor) + " dB");
         } else {
-            svg += text(columns[3], y, f.fronttoback && !std::isinf(*f.fronttoback) ? number(*f.fronttoback) + " dB" : "-");
+            svg += svgtext(columns[3], y, f.fronttoback && !std::isinf(*f.fronttoback) ? number(*f.fronttoback) + " dB" : "-");
         }
         if (sidelobeatfloor(f)) {
-            svg += text(columns[4], y, "< " + number(*f.floor) + " dB");
+            svg += svgtext(columns[4], y, "< " + number(*f.floor) + " dB");
         } else {
-            svg += text(columns[4], y, f.sidelobe ? number(*f.sidelobe) + " dB" : "none");
+            svg += svgtext(columns[4], y, f.sidelobe ? number(*f.sidelobe) + " dB" : "none");
         }
         std::string against = k == 0 && c.common && p.oncommonscale ? "reference" : "-";
         if (p.againstfirst) against = signednumber(*p.againstfirst) + " dB";
         if (p.gaindbi) against += " (" + number(*p.gaindbi) + " dBi)";
-        svg += text(columns[5], y, against);
+        svg += svgtext(columns[5], y, against);
     }
     svg += "</g>\n<g id=\"notes\" fill=\"#666\" font-size=\"11\">\n";
     double y = tabletop + 18 * static_cast<double>(n + 2);
     for (const std::string& note : c.notes) {
-        svg += text(20, y, note);
+        svg += svgtext(20, y, note);
         y += 18;
     }
     svg += "</g>\n</svg>\n";

@@ -26,6 +26,7 @@
 #include "plpview/sessionview.h"
 #include "plpview/necmodel.h"
 #include "plpview/noise.h"
+#include "plpview/options.h"
 #include "plpview/pattern.h"
 #include "plpview/plpfile.h"
 #include "plpview/svg.h"
@@ -65,16 +66,16 @@ int usage() {
 }
 
 // A whole session: every cut on one diagram, their figures, a heat map and the directivity.
-int viewsession(const std::string& file, bool csv, bool mirror, const std::string& output, const std::string& modelfile,
-                double front, std::optional<double> mhz, std::optional<double> noise) {
+int viewsession(const plpview::Options& o) {
+    const std::string& file = o.files.front();
     const plpview::Session session = plpview::readsession(file);
-    const std::optional<plpview::Noise> floor = plpview::sessionnoise(session, noise);
+    const std::optional<plpview::Noise> floor = plpview::sessionnoise(session, o.noise);
     std::optional<plpview::Model> model;
-    if (!modelfile.empty()) model = plpview::readmodel(modelfile, mhz ? mhz : session.mhz());
-    const plpview::SessionView view = plpview::viewsession(session, mirror, model ? &*model : nullptr, front, floor);
-    std::filesystem::path out = output.empty() ? std::filesystem::path(file) : std::filesystem::path(output);
-    if (output.empty()) out.replace_filename(out.stem().string() + (csv ? "-levels.csv" : ".svg"));
-    save(out, csv ? plpview::sessioncsv(session) : plpview::drawsession(view), csv ? "the CSV file" : "the picture", {file, modelfile});
+    if (!o.model.empty()) model = plpview::readmodel(o.model, o.mhz ? o.mhz : session.mhz());
+    const plpview::SessionView view = plpview::viewsession(session, o.mirror, model ? &*model : nullptr, o.front, floor);
+    std::filesystem::path out = o.output.empty() ? std::filesystem::path(file) : std::filesystem::path(o.output);
+    if (o.output.empty()) out.replace_filename(out.stem().string() + (o.csv ? "-levels.csv" : ".svg"));
+    save(out, o.csv ? plpview::sessioncsv(session) : plpview::drawsession(view), o.csv ? "the CSV file" : "the picture", {file, o.model});
     for (const std::string& line : plpview::sessionlines(view)) std::printf("%s\n", line.c_str());
     std::printf("Wrote %s\n", out.string().c_str());
     return 0;
@@ -99,9 +100,10 @@ void savemsi(const std::string& out, const plpview::MsiSource& source, const std
     std::printf("Wrote %s\n", out.c_str());
 }
 
-// A Planet file from a horizontal and a vertical cut.
-int writemsi(const std::string& out, const std::string& hfile, const std::string& vfile, std::optional<double> gain,
-             std::optional<double> mhz, const std::vector<std::string>& inputs, std::optional<plpview::Noise> noise) {
+// A Planet file from a horizontal and a vertical cut, the last two files given.
+int writemsi(const plpview::Options& o, std::optional<double> gain, std::optional<plpview::Noise> noise) {
+    const std::string& hfile = o.files[o.files.size() - 2];
+    const std::string& vfile = o.files.back();
     const plpview::PlotFile h = plpview::readplotfile(hfile);
     plpview::MsiSource source;
     source.horizontal = plpview::msicut(h, hfile);
@@ -109,28 +111,46 @@ int writemsi(const std::string& out, const std::string& hfile, const std::string
     source.name = h.name;
     source.make = h.callsign;
     source.polarisation = h.polarisation.find("Vertical") != std::string::npos ? "V" : "H";
-    source.mhz = mhz;
+    source.mhz = o.mhz;
     source.gain = gain;
     source.noise = noise;
-    savemsi(out, source, inputs);
+    savemsi(o.msi, source, o.files);
     return 0;
+}
+
+// The same, its gain estimated against a reference antenna, the first file, as for --common (unless
+// --gain gives it).
+int writereferencedmsi(const plpview::Options& o, std::optional<plpview::Noise> noise) {
+    std::vector<plpview::Pattern> pair(2);
+    for (std::size_t k = 0; k < 2; ++k) {
+        pair[k].file = o.files[k];
+        pair[k].plot = plpview::readplotfile(o.files[k]);
+        pair[k].figures = plpview::analyse(pair[k].plot.readings, pair[k].plot.scan, o.files[k]);
+    }
+    const plpview::Comparison c = plpview::compare(std::move(pair), true, o.referencegain);
+    std::optional<double> gain = o.gain;
+    if (!gain && c.patterns[1].gaindbi) {
+        gain = c.patterns[1].gaindbi;
+        std::printf("GAIN %.2f dBi is the estimate against %s\n", *gain, o.files[0].c_str());
+    }
+    return writemsi(o, gain, noise);
 }
 
 // A Planet file from a session: its azimuth cut at elevation 0 and its vertical cut, of the
 // co-polar polarisation unless one is given; the gain from the session's directivity when no --gain
 // is given.
-int writesessionmsi(const std::string& out, const std::string& file, std::optional<double> gain, bool mirror,
-                    const std::string& polarisation, std::optional<double> noise) {
+int writesessionmsi(const plpview::Options& o) {
+    const std::string& file = o.files.front();
     const plpview::Session session = plpview::readsession(file);
-    const std::optional<plpview::Noise> floor = plpview::sessionnoise(session, noise);
+    const std::optional<plpview::Noise> floor = plpview::sessionnoise(session, o.noise);
     std::string chosen;
-    plpview::MsiSource source = plpview::sessionmsi(session, polarisation, chosen);
+    plpview::MsiSource source = plpview::sessionmsi(session, o.polarisation, chosen);
     source.noise = floor;
-    source.gain = gain;
-    source.mirror = mirror;
-    if (!gain) {
+    source.gain = o.gain;
+    source.mirror = o.mirror;
+    if (!o.gain) {
         // A partial directivity (one polarisation's power) overstates the gain: it is not written.
-        const plpview::Directivity d = plpview::sessiondirectivity(session, mirror);
+        const plpview::Directivity d = plpview::sessiondirectivity(session, o.mirror);
         if (d.dbi && d.partial.empty()) {
             source.gain = d.dbi;
             source.gainsource = "the session's directivity";
@@ -139,7 +159,7 @@ int writesessionmsi(const std::string& out, const std::string& file, std::option
                             " dBi) overstates the gain (give --gain DBI, or measure both polarisations)";
         }
     }
-    savemsi(out, source, {file}, chosen);
+    savemsi(o.msi, source, {file}, chosen);
     return 0;
 }
 
@@ -155,234 +175,138 @@ std::optional<plpview::Noise> plotfloor(std::optional<plpview::Noise> noise, con
     return std::nullopt;
 }
 
+// A cut's figures for the console, and the floor against its strongest reading.
+void printfigures(const plpview::Figures& f, const std::vector<double>& readings, const std::optional<plpview::Noise>& noise) {
+    std::printf("%s\n%s\n%s\n%s\n", plpview::bearingtext(f).c_str(), plpview::beamwidthtext(f).c_str(), plpview::fronttobacktext(f).c_str(),
+                plpview::sidelobetext(f).c_str());
+    if (noise) std::printf("%s\n", plpview::floorline(*noise, *std::max_element(readings.begin(), readings.end())).c_str());
+}
+
 // One measured cut beside its NEC model: the picture with the model dashed, and the figures of both.
-int withmodel(const std::string& file, const std::string& modelfile, double front, double elevation, std::optional<double> mhz,
-              const std::string& output, std::optional<plpview::Noise> noise) {
+int withmodel(const plpview::Options& o, std::optional<plpview::Noise> noise) {
+    const std::string& file = o.files.front();
+    const double elevation = o.elevation.value_or(0);
     const plpview::PlotFile plot = plpview::readplotfile(file);
     plpview::Figures figures = plpview::analyse(plot.readings, plot.scan, file);
     noise = plotfloor(noise, plot, file);
     if (noise) plpview::setfloor(figures, plot.readings, *noise);
-    const plpview::Model model = plpview::readmodel(modelfile, mhz);
+    const plpview::Model model = plpview::readmodel(o.model, o.mhz);
     const plpview::ModelCut cut =
-        plpview::modelcut(model, plot, front, elevation, noise ? std::optional<double>(noise->value) : std::nullopt);
+        plpview::modelcut(model, plot, o.front, elevation, noise ? std::optional<double>(noise->value) : std::nullopt);
     std::vector<std::string> lines = plpview::modeltext(model, cut);
-    for (const std::string& note : plpview::frequencynotes(model, mhz)) lines.push_back(note);
-    std::filesystem::path out = output.empty() ? std::filesystem::path(file) : std::filesystem::path(output);
-    if (output.empty()) out.replace_extension(".svg");
-    save(out, plpview::drawsvg(plot, figures, &cut.db, lines, noise ? &*noise : nullptr), "the picture", {file, modelfile});
-    std::printf("%s\n%s\n%s\n%s\n", plpview::bearingtext(figures).c_str(), plpview::beamwidthtext(figures).c_str(),
-                plpview::fronttobacktext(figures).c_str(), plpview::sidelobetext(figures).c_str());
-    if (noise) std::printf("%s\n", plpview::floorline(*noise, *std::max_element(plot.readings.begin(), plot.readings.end())).c_str());
+    for (const std::string& note : plpview::frequencynotes(model, o.mhz)) lines.push_back(note);
+    std::filesystem::path out = o.output.empty() ? std::filesystem::path(file) : std::filesystem::path(o.output);
+    if (o.output.empty()) out.replace_extension(".svg");
+    save(out, plpview::drawsvg(plot, figures, &cut.db, lines, noise ? &*noise : nullptr), "the picture", {file, o.model});
+    printfigures(figures, plot.readings, noise);
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::printf("Wrote %s\n", out.string().c_str());
     return 0;
 }
 
-// One file: its picture (or CSV) beside it and its figures, as always. Several: one picture (or
-// CSV) of them all, named by -o or after the first file.
-int run(const std::vector<std::string>& files, bool csv, bool common, std::optional<double> referencegain,
-        const std::string& output, const std::string& modelfile, double front, double elevation, std::optional<double> mhz,
-        std::optional<plpview::Noise> noise) {
-    if (files.size() > plpview::maxcompared) {
-        throw std::runtime_error("at most " + std::to_string(plpview::maxcompared) + " files can be compared; " +
-                                 std::to_string(files.size()) + " were given");
-    }
-    std::vector<plpview::Pattern> patterns;
-    for (const std::string& file : files) {
-        plpview::Pattern p;
-        p.file = file;
-        p.plot = plpview::readplotfile(file);
-        p.figures = plpview::analyse(p.plot.readings, p.plot.scan, file);
-        patterns.push_back(std::move(p));
-    }
-    if (files.size() == 1 && !common && !referencegain) {
-        plpview::Pattern& p = patterns.front();
-        noise = plotfloor(noise, p.plot, p.file);
-        if (noise) plpview::setfloor(p.figures, p.plot.readings, *noise);
-        std::filesystem::path out = output.empty() ? std::filesystem::path(files.front()) : std::filesystem::path(output);
-        if (output.empty()) out.replace_extension(csv ? ".csv" : ".svg");
-        save(out, csv ? plpview::tocsv(p.plot) : plpview::drawsvg(p.plot, p.figures, nullptr, {}, noise ? &*noise : nullptr),
-             csv ? "the CSV file" : "the picture", files);
-        std::printf("%s\n%s\n%s\n%s\n", plpview::bearingtext(p.figures).c_str(), plpview::beamwidthtext(p.figures).c_str(),
-                    plpview::fronttobacktext(p.figures).c_str(), plpview::sidelobetext(p.figures).c_str());
-        if (noise) std::printf("%s\n", plpview::floorline(*noise, *std::max_element(p.plot.readings.begin(), p.plot.readings.end())).c_str());
-        std::printf("Wrote %s\n", out.string().c_str());
-        return 0;
-    }
-    // With a model, it is read along every file's cut, each at the file's polarisation.
+// One file: its picture (or CSV) beside it and its figures, as always.
+int drawone(const plpview::Options& o, plpview::Pattern& p, std::optional<plpview::Noise> noise) {
+    noise = plotfloor(noise, p.plot, p.file);
+    if (noise) plpview::setfloor(p.figures, p.plot.readings, *noise);
+    std::filesystem::path out = o.output.empty() ? std::filesystem::path(p.file) : std::filesystem::path(o.output);
+    if (o.output.empty()) out.replace_extension(o.csv ? ".csv" : ".svg");
+    save(out, o.csv ? plpview::tocsv(p.plot) : plpview::drawsvg(p.plot, p.figures, nullptr, {}, noise ? &*noise : nullptr),
+         o.csv ? "the CSV file" : "the picture", o.files);
+    printfigures(p.figures, p.plot.readings, noise);
+    std::printf("Wrote %s\n", out.string().c_str());
+    return 0;
+}
+
+// Several files (or one on a common scale): one picture (or CSV) of them all, named by -o or after
+// the first file. With a model, it is read along every file's cut, each at the file's polarisation.
+int drawcompared(const plpview::Options& o, std::vector<plpview::Pattern> patterns, const std::optional<plpview::Noise>& noise) {
     std::vector<std::string> modellines;
-    if (!modelfile.empty()) {
-        const plpview::Model model = plpview::readmodel(modelfile, mhz);
+    if (!o.model.empty()) {
+        const plpview::Model model = plpview::readmodel(o.model, o.mhz);
         for (plpview::Pattern& p : patterns) {
             const plpview::ModelCut cut =
-                plpview::modelcut(model, p.plot, front, elevation, noise ? std::optional<double>(noise->value) : std::nullopt);
+                plpview::modelcut(model, p.plot, o.front, o.elevation.value_or(0), noise ? std::optional<double>(noise->value) : std::nullopt);
             p.modeldb = cut.db;
             for (const std::string& line : plpview::modeltext(model, cut)) modellines.push_back(p.file + ": " + line);
         }
-        for (const std::string& note : plpview::frequencynotes(model, mhz)) modellines.push_back(note);
+        for (const std::string& note : plpview::frequencynotes(model, o.mhz)) modellines.push_back(note);
     }
-    const plpview::Comparison c = plpview::compare(std::move(patterns), common, referencegain, noise);
-    std::filesystem::path out(output);
-    if (output.empty()) {
-        out = std::filesystem::path(files.front());
-        out.replace_filename(out.stem().string() + (csv ? "-compare.csv" : "-compare.svg"));
+    const plpview::Comparison c = plpview::compare(std::move(patterns), o.common, o.referencegain, noise);
+    std::filesystem::path out(o.output);
+    if (o.output.empty()) {
+        out = std::filesystem::path(o.files.front());
+        out.replace_filename(out.stem().string() + (o.csv ? "-compare.csv" : "-compare.svg"));
     }
-    std::vector<std::string> inputs = files;
-    if (!modelfile.empty()) inputs.push_back(modelfile);
-    save(out, csv ? plpview::comparisoncsv(c) : plpview::drawcomparison(c), csv ? "the CSV file" : "the picture", inputs);
+    std::vector<std::string> inputs = o.files;
+    if (!o.model.empty()) inputs.push_back(o.model);
+    save(out, o.csv ? plpview::comparisoncsv(c) : plpview::drawcomparison(c), o.csv ? "the CSV file" : "the picture", inputs);
     for (const std::string& line : plpview::comparisontext(c)) std::printf("%s\n", line.c_str());
     for (const std::string& line : modellines) std::printf("%s\n", line.c_str());
     std::printf("Wrote %s\n", out.string().c_str());
     return 0;
 }
 
+// The .PLP files read and analysed, then drawn alone or compared.
+int run(const plpview::Options& o, const std::optional<plpview::Noise>& noise) {
+    if (o.files.size() > plpview::maxcompared) {
+        throw std::runtime_error("at most " + std::to_string(plpview::maxcompared) + " files can be compared; " +
+                                 std::to_string(o.files.size()) + " were given");
+    }
+    std::vector<plpview::Pattern> patterns;
+    for (const std::string& file : o.files) {
+        plpview::Pattern p;
+        p.file = file;
+        p.plot = plpview::readplotfile(file);
+        p.figures = plpview::analyse(p.plot.readings, p.plot.scan, file);
+        patterns.push_back(std::move(p));
+    }
+    if (o.files.size() == 1 && !o.common && !o.referencegain) return drawone(o, patterns.front(), noise);
+    return drawcompared(o, std::move(patterns), noise);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    const plpview::Parsed parsed = plpview::parseoptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.refused && parsed.refusal.empty()) return usage();
+    if (parsed.refused) {
+        std::fprintf(stderr, "plpview: %s\n", parsed.refusal.c_str());
+        return 2;
+    }
+    const plpview::Options& o = parsed.options;
+    if (o.version) {
         std::printf("plpview %s\n", ANTSCAN_VERSION);
         return 0;
     }
-    bool csv = false, common = false, mirror = false;
-    std::optional<double> referencegain;
-    std::string output, model, msi, polarisation;
-    double front = 0, elevation = 0;
-    bool elevationgiven = false;
-    std::optional<double> gain, mhz, noise, norm;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--csv") {
-            csv = true;
-        } else if (a == "--common") {
-            common = true;
-        } else if (a == "--mirror") {
-            mirror = true;
-        } else if (a == "--reference-gain" && i + 1 < argc) {
-            referencegain = antscan::readreal(argv[++i]);
-            if (!referencegain || !std::isfinite(*referencegain)) {
-                std::fprintf(stderr, "plpview: the reference gain \"%s\" is not a number of dBi\n", argv[i]);
-                return 2;
-            }
-        } else if (a == "-o" && i + 1 < argc) {
-            output = argv[++i];
-        } else if (a == "--msi" && i + 1 < argc) {
-            msi = argv[++i];
-        } else if ((a == "--gain" || a == "--frequency") && i + 1 < argc) {
-            const std::optional<double> x = antscan::readreal(argv[++i]);
-            if (!x || !std::isfinite(*x) || (a == "--frequency" && !(*x > 0))) {
-                std::fprintf(stderr, "plpview: the %s \"%s\" is not a number\n", a.c_str() + 2, argv[i]);
-                return 2;
-            }
-            (a == "--gain" ? gain : mhz) = *x;
-        } else if ((a == "--noise" || a == "--norm") && i + 1 < argc) {
-            const std::optional<double> x = antscan::readreal(argv[++i]);
-            if (!x || !std::isfinite(*x)) {
-                std::fprintf(stderr, a == "--noise" ? "plpview: the noise floor \"%s\" is not a level in dBm (--noise DBM)\n"
-                                                    : "plpview: the NORM \"%s\" is not a level in dBm (--norm N)\n",
-                             argv[i]);
-                return 2;
-            }
-            (a == "--noise" ? noise : norm) = *x;
-        } else if (a == "--polarisation" && i + 1 < argc) {
-            polarisation = argv[++i];
-            if (polarisation != "H" && polarisation != "V") {
-                std::fprintf(stderr, "plpview: the polarisation \"%s\" is neither H nor V\n", argv[i]);
-                return 2;
-            }
-        } else if (a == "--model" && i + 1 < argc) {
-            model = argv[++i];
-        } else if (a == "--model-front" && i + 1 < argc) {
-            const std::optional<double> phi = antscan::readreal(argv[++i]);
-            if (!phi || !std::isfinite(*phi)) {
-                std::fprintf(stderr, "plpview: the model's front \"%s\" is not an angle in degrees\n", argv[i]);
-                return 2;
-            }
-            front = *phi;
-        } else if (a == "--model-elevation" && i + 1 < argc) {
-            const std::optional<double> e = antscan::readreal(argv[++i]);
-            if (!e || !(std::abs(*e) <= 90)) {
-                std::fprintf(stderr, "plpview: the model's take-off angle \"%s\" is not an angle from -90 to 90 degrees\n", argv[i]);
-                return 2;
-            }
-            elevation = *e;
-            elevationgiven = true;
-        } else if (!a.empty() && a[0] != '-') {
-            files.push_back(a);
-        } else {
-            return usage();
-        }
-    }
-    if (files.empty()) return usage();
     // Ctrl+C removes a file half written; a file-size limit is a failed write that is reported.
     antscan::installinterrupthandler();
     antscan::setsaveguard(antscan::guardfile);
     try {
-        if (elevationgiven && files.size() == 1 && issession(files.front())) {
-            std::fprintf(stderr, "plpview: --model-elevation reads a .PLP file's cut; %s is a session, whose cuts give their own elevations\n",
-                         files.front().c_str());
-            return 2;
-        }
-        const bool session = files.size() == 1 && issession(files.front());
-        if (session && norm) {
-            std::fprintf(stderr, "plpview: --norm gives the NORM of .PLP files; %s is a session, whose rows give their levels in dBm\n",
-                         files.front().c_str());
-            return 2;
-        }
-        if (!session && norm && !noise) {
-            std::fprintf(stderr, "plpview: --norm N places the noise floor on the .PLP files' scale: give --noise DBM with it\n");
-            return 2;
-        }
-        if (!session && noise && !norm) {
-            std::fprintf(stderr, "plpview: --noise with .PLP files needs --norm N, the fixed NORM in dBm they were measured with\n");
-            return 2;
-        }
-        if (!session && noise && *norm == 99) {
-            std::fprintf(stderr, "plpview: --norm 99 scales each file to its own strongest reading, whose level in dBm is not known: "
-                                 "--noise needs the fixed NORM the files were measured with\n");
+        const bool session = o.files.size() == 1 && issession(o.files.front());
+        const plpview::Choice choice = plpview::choose(o, session);
+        if (!choice.refusal.empty()) {
+            std::fprintf(stderr, "plpview: %s\n", choice.refusal.c_str());
             return 2;
         }
         // The floor on the .PLP files' scale: 1000 is NORM dBm.
         const std::optional<plpview::Noise> floor =
-            !session && noise ? std::optional<plpview::Noise>(plpview::noiseatnorm(*noise, *norm)) : std::nullopt;
+            plpview::plotfloorgiven(o, session) ? std::optional<plpview::Noise>(plpview::noiseatnorm(*o.noise, *o.norm)) : std::nullopt;
         if (floor) {
-            for (const std::string& file : files) {
+            for (const std::string& file : o.files) {
                 const plpview::PlotFile plot = plpview::readplotfile(file);
                 if (plotfloor(floor, plot)) plpview::checkbelow(*floor, *std::max_element(plot.readings.begin(), plot.readings.end()), file);
             }
         }
-        if (!msi.empty() && session) {
-            return writesessionmsi(msi, files.front(), gain, mirror, polarisation, noise);
+        switch (choice.mode) {
+            case plpview::Mode::usage: return usage();
+            case plpview::Mode::sessionplanet: return writesessionmsi(o);
+            case plpview::Mode::referencedplanet: return writereferencedmsi(o, floor);
+            case plpview::Mode::planet: return writemsi(o, o.gain, floor);
+            case plpview::Mode::session: return viewsession(o);
+            case plpview::Mode::model: return withmodel(o, floor);
+            case plpview::Mode::files: return run(o, floor);
         }
-        if (!polarisation.empty()) return usage();
-        if (!msi.empty()) {
-            if (!model.empty() || csv) return usage();
-            if (files.size() == 3 && common && referencegain) {
-                // A reference antenna first: the gain is estimated against it, as for --common.
-                std::vector<plpview::Pattern> pair(2);
-                for (std::size_t k = 0; k < 2; ++k) {
-                    pair[k].file = files[k];
-                    pair[k].plot = plpview::readplotfile(files[k]);
-                    pair[k].figures = plpview::analyse(pair[k].plot.readings, pair[k].plot.scan, files[k]);
-                }
-                const plpview::Comparison c = plpview::compare(std::move(pair), true, referencegain);
-                if (!gain && c.patterns[1].gaindbi) {
-                    gain = c.patterns[1].gaindbi;
-                    std::printf("GAIN %.2f dBi is the estimate against %s\n", *gain, files[0].c_str());
-                }
-                return writemsi(msi, files[1], files[2], gain, mhz, files, floor);
-            }
-            if (files.size() != 2 || common || referencegain) return usage();
-            return writemsi(msi, files[0], files[1], gain, mhz, files, floor);
-        }
-        if (files.size() == 1 && !common && !referencegain && issession(files.front())) {
-            return viewsession(files.front(), csv, mirror, output, model, front, mhz, noise);
-        }
-        if (!model.empty() && files.size() == 1 && !common && !referencegain) {
-            if (csv) return usage();
-            return withmodel(files.front(), model, front, elevation, mhz, output, floor);
-        }
-        return run(files, csv, common, referencegain, output, model, front, elevation, mhz, floor);
+        return usage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plpview: %s\n", e.what());
         return 1;

@@ -10,6 +10,7 @@
 
 #include "angles/angles.h"
 #include "plpview/noise.h"
+#include "plpview/polarcanvas.h"
 #include "plpview/svg.h"
 
 namespace plpview {
@@ -33,10 +34,6 @@ std::string dashes(std::size_t i) {
     return dash[(i / 10) % 4];
 }
 
-std::string text(double x, double y, const std::string& t, const std::string& attrs = "") {
-    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"" + attrs + ">" + escapexml(t) + "</text>\n";
-}
-
 // Text split at spaces into lines of at most `chars` characters.
 std::vector<std::string> wrap(const std::string& line, std::size_t chars) {
     std::vector<std::string> out;
@@ -51,52 +48,10 @@ std::vector<std::string> wrap(const std::string& line, std::size_t chars) {
     return out;
 }
 
-// A polar diagram: an azimuth one (0 at the top, clockwise) or a vertical one (the horizon in front
-// to the right, straight down at the bottom), rings every 10 dB down to the floor.
-struct Polar {
-    double cx, cy, radius;
-    bool vertical;
-    double r(double db) const { return db <= floordb ? 0 : radius * (db - floordb) / -floordb; }
-    double x(double db, double angle) const {
-        const double a = angle * pi / 180;
-        return cx + r(db) * (vertical ? std::cos(a) : std::sin(a));
-    }
-    double y(double db, double angle) const {
-        const double a = angle * pi / 180;
-        return cy + r(db) * (vertical ? std::sin(a) : -std::cos(a));
-    }
-    std::string grid(bool labels) const {
-        std::string svg = "<g fill=\"none\" stroke=\"#bbb\">\n";
-        for (const double ring : {0.0, -10.0, -20.0, -30.0}) {
-            svg += "<circle cx=\"" + number(cx) + "\" cy=\"" + number(cy) + "\" r=\"" + number(r(ring)) + "\"/>\n";
-        }
-        for (int a = 0; a < 360; a += labels ? 30 : 90) {
-            svg += "<line x1=\"" + number(cx) + "\" y1=\"" + number(cy) + "\" x2=\"" + number(x(0, a)) + "\" y2=\"" +
-                   number(y(0, a)) + "\" stroke=\"#ddd\"/>\n";
-        }
-        svg += "</g>\n<g fill=\"#555\" font-size=\"10\">\n";
-        for (const double ring : {0.0, -10.0, -20.0, -30.0}) svg += text(cx + 2, cy - r(ring) + 10, number(ring, 0) + " dB");
-        svg += "</g>\n<g fill=\"#333\" font-size=\"" + std::string(labels ? "12" : "10") + "\" text-anchor=\"middle\">\n";
-        for (int a = 0; a < 360; a += labels ? 30 : 90) {
-            std::string label = std::to_string(a) + "\xc2\xb0";
-            if (vertical && a % 90 == 0) label += a == 0 ? " front" : a == 90 ? " down" : a == 180 ? " back" : " up";
-            const double out = radius + (labels ? 16 : 11);
-            const double a0 = a * pi / 180;
-            const double lx = cx + out * (vertical ? std::cos(a0) : std::sin(a0));
-            const double ly = cy + out * (vertical ? std::sin(a0) : -std::cos(a0)) + 4;
-            svg += text(lx, ly, label);
-        }
-        return svg + "</g>\n";
-    }
-    // A trace through levels (dB) at angles; open where it does not come round.
-    std::string trace(const std::vector<double>& db, const std::vector<double>& angle, const std::string& attrs) const {
-        std::string d;
-        for (const std::size_t j : traceindices(db)) {
-            d += (d.empty() ? "M" : " L") + number(x(db[j], angle[j]), 2) + "," + number(y(db[j], angle[j]), 2);
-        }
-        return "<path d=\"" + d + "\" fill=\"none\"" + attrs + "/>\n";
-    }
-};
+// A trace through levels (dB) at angles on one of the diagrams; open where it does not come round.
+std::string trace(const PolarCanvas& p, const std::vector<double>& db, const std::vector<double>& angle, const std::string& attrs) {
+    return "<path d=\"" + p.path(db, [&](std::size_t j) { return angle[j]; }, false) + "\" fill=\"none\"" + attrs + "/>\n";
+}
 
 std::vector<double> levels(const std::vector<double>& values, double top) {
     std::vector<double> db;
@@ -169,7 +124,7 @@ std::string drawsession(const SessionView& view) {
     std::string body;
     double y = 30;
     const auto name = s.header.find("antenna");
-    body += text(margin, y, name != s.header.end() && !name->second.empty() ? name->second : "(unnamed antenna)",
+    body += svgtext(margin, y, name != s.header.end() && !name->second.empty() ? name->second : "(unnamed antenna)",
                  " font-size=\"20\" font-weight=\"bold\"");
     y += 20;
     std::string about = std::to_string(s.cuts.size()) + (s.cuts.size() == 1 ? " cut" : " cuts");
@@ -178,35 +133,35 @@ std::string drawsession(const SessionView& view) {
     about += "; levels in dB against the session's strongest value";
     if (model) about += ", the model's against its strongest gain along the cuts";
     for (const std::string& part : wrap(about, static_cast<std::size_t>((width - 2 * margin) / charwidth))) {
-        body += text(margin, y, part, " font-size=\"11\"");
+        body += svgtext(margin, y, part, " font-size=\"11\"");
         y += lineheight;
     }
 
     // The overview: the azimuth cuts on one diagram, the legend beside it.
-    const Polar overview{margin + 230, y + 250, 210, false};
+    const PolarCanvas overview{margin + 230, y + 250, 210, false};
     body += "<g id=\"overview\">\n";
-    if (band) body += noiseband(overview.cx, overview.cy, overview.r(noisedb));
-    body += overview.grid(true);
+    if (band) body += overview.noiseband(noisedb);
+    body += overview.lightgrid(true);
     for (std::size_t i = 0; i < s.cuts.size(); ++i) {
         const SessionCut& c = s.cuts[i];
         if (c.kind != "azimuth") continue;
-        body += overview.trace(levels(c.value, top), c.angle, " class=\"cut\" stroke=\"" + colour(i) + "\" stroke-width=\"1.6\"" + dashes(i));
+        body += trace(overview, levels(c.value, top), c.angle, " class=\"cut\" stroke=\"" + colour(i) + "\" stroke-width=\"1.6\"" + dashes(i));
     }
     body += "</g>\n<g id=\"legend\" font-size=\"12\">\n";
     double ly = y + 30;
-    body += text(520, ly, "The cuts; the azimuth ones drawn here", " font-weight=\"bold\"");
-    body += text(520, ly + 16, s.start() ? "(0\xc2\xb0 at START, clockwise seen from above)" : "(0\xc2\xb0 at the first reading, clockwise seen from above)",
+    body += svgtext(520, ly, "The cuts; the azimuth ones drawn here", " font-weight=\"bold\"");
+    body += svgtext(520, ly + 16, s.start() ? "(0\xc2\xb0 at START, clockwise seen from above)" : "(0\xc2\xb0 at the first reading, clockwise seen from above)",
                  " font-size=\"11\"");
     ly += 16;
     ly += 22;
     for (std::size_t i = 0; i < s.cuts.size(); ++i, ly += 19) {
         body += "<line x1=\"520\" y1=\"" + number(ly - 4) + "\" x2=\"560\" y2=\"" + number(ly - 4) + "\" stroke=\"" + colour(i) +
-                "\" stroke-width=\"2.5\"" + dashes(i) + "/>\n" + text(568, ly, "Cut " + std::to_string(s.cuts[i].number) + ": " + s.cuts[i].label());
+                "\" stroke-width=\"2.5\"" + dashes(i) + "/>\n" + svgtext(568, ly, "Cut " + std::to_string(s.cuts[i].number) + ": " + s.cuts[i].label());
     }
     if (model) {
         body += "<line x1=\"520\" y1=\"" + number(ly - 4) + "\" x2=\"560\" y2=\"" + number(ly - 4) +
                 "\" stroke=\"#222\" stroke-width=\"1.2\" stroke-dasharray=\"3 3\"/>\n" +
-                text(568, ly, "the model, in the cut's own diagram below");
+                svgtext(568, ly, "the model, in the cut's own diagram below");
         ly += 19;
     }
     body += "</g>\n";
@@ -225,17 +180,17 @@ std::string drawsession(const SessionView& view) {
         const SessionCut& c = s.cuts[i];
         const double x0 = margin + cell * static_cast<double>(i % 3), y0 = y + cellheight * static_cast<double>(i / 3);
         const bool vertical = c.kind == "vertical";
-        const Polar p{x0 + cell / 2, y0 + 22 + 14 + small, small, vertical};
-        body += "<g class=\"small\">\n" + text(x0 + 4, y0 + 14, "Cut " + std::to_string(c.number) + ": " + c.label(), " font-weight=\"bold\"");
-        if (band) body += noiseband(p.cx, p.cy, p.r(noisedb));
-        body += p.grid(false);
+        const PolarCanvas p{x0 + cell / 2, y0 + 22 + 14 + small, small, vertical};
+        body += "<g class=\"small\">\n" + svgtext(x0 + 4, y0 + 14, "Cut " + std::to_string(c.number) + ": " + c.label(), " font-weight=\"bold\"");
+        if (band) body += p.noiseband(noisedb);
+        body += p.lightgrid(false);
         const std::vector<double> angle = vertical ? verticalangles(s, c) : c.angle;
-        body += p.trace(levels(c.value, top), angle, " stroke=\"" + colour(i) + "\" stroke-width=\"1.6\"" + dashes(i));
+        body += trace(p, levels(c.value, top), angle, " stroke=\"" + colour(i) + "\" stroke-width=\"1.6\"" + dashes(i));
         // A model that is not compared along this cut (null there, or without phases) is not drawn.
         const bool compared = i < view.models.size() && view.models[i].notcompared.empty() &&
                               view.models[i].db.size() == c.value.size();
         if (compared) {
-            body += p.trace(modellevels(view, i), angle, " class=\"model\" stroke=\"#222\" stroke-width=\"1.2\" stroke-dasharray=\"3 3\"");
+            body += trace(p, modellevels(view, i), angle, " class=\"model\" stroke=\"#222\" stroke-width=\"1.2\" stroke-dasharray=\"3 3\"");
         }
         const Figures& f = view.figures[i];
         // A vertical cut's strongest reading by its vertical angle, as drawn.
@@ -264,7 +219,7 @@ std::string drawsession(const SessionView& view) {
             }
         }
         for (std::size_t k = 0; k < lines.size(); ++k) {
-            body += text(x0 + 4, p.cy + small + 14 + lineheight * static_cast<double>(k + 1), lines[k], " font-size=\"11\"");
+            body += svgtext(x0 + 4, p.cy + small + 14 + lineheight * static_cast<double>(k + 1), lines[k], " font-size=\"11\"");
         }
         body += "</g>\n";
     }
@@ -288,7 +243,7 @@ std::string drawsession(const SessionView& view) {
     std::sort(rings.begin(), rings.end(), [](const Ring& a, const Ring& b) { return a.elevation < b.elevation; });
     if (rings.size() >= 2) {
         const double x0 = margin + 60, w = width - 2 * margin - 80, h = w / 2, y0 = y + 30, step = 5;
-        body += "<g id=\"heatmap\">\n" + text(margin, y + 12,
+        body += "<g id=\"heatmap\">\n" + svgtext(margin, y + 12,
                                              "Level in the antenna's own frame" +
                                                  (polarisation.empty() ? std::string() : " (polarisation " + polarisation + ")") +
                                                  ", from the azimuth cuts; grey: not measured" + (view.mirror ? " (mirrored up and down)" : ""),
@@ -314,15 +269,15 @@ std::string drawsession(const SessionView& view) {
             flush(180);
         }
         body += "<g font-size=\"11\" fill=\"#333\" text-anchor=\"middle\">\n";
-        for (int b = -180; b <= 180; b += 45) body += text(x0 + w * (b + 180) / 360.0, y0 + h + 14, std::to_string(b) + "\xc2\xb0");
-        body += text(x0 + w / 2, y0 + h + 30, "bearing from the boresight, clockwise seen from above (right of the antenna positive)");
-        for (int el = -90; el <= 90; el += 30) body += text(x0 - 22, y0 + h * (90 - el) / 180.0 + 4, std::to_string(el) + "\xc2\xb0");
+        for (int b = -180; b <= 180; b += 45) body += svgtext(x0 + w * (b + 180) / 360.0, y0 + h + 14, std::to_string(b) + "\xc2\xb0");
+        body += svgtext(x0 + w / 2, y0 + h + 30, "bearing from the boresight, clockwise seen from above (right of the antenna positive)");
+        for (int el = -90; el <= 90; el += 30) body += svgtext(x0 - 22, y0 + h * (90 - el) / 180.0 + 4, std::to_string(el) + "\xc2\xb0");
         body += "<text transform=\"translate(" + number(margin + 6) + "," + number(y0 + h / 2) +
                 ") rotate(-90)\">elevation above the antenna's horizontal plane</text>\n</g>\n";
         const double sy = y0 + h + 42;
         for (int k = 0; k <= 4; ++k) {
             body += "<rect x=\"" + number(x0 + 120.0 * k) + "\" y=\"" + number(sy) + "\" width=\"24\" height=\"12\" fill=\"" + heat(k / 4.0) +
-                    "\"/>\n" + text(x0 + 120.0 * k + 28, sy + 10, std::to_string(static_cast<int>(floordb) * (4 - k) / 4) + " dB", " font-size=\"11\"");
+                    "\"/>\n" + svgtext(x0 + 120.0 * k + 28, sy + 10, std::to_string(static_cast<int>(floordb) * (4 - k) / 4) + " dB", " font-size=\"11\"");
         }
         body += "</g>\n";
         y = sy + 12 + 10;
@@ -334,16 +289,12 @@ std::string drawsession(const SessionView& view) {
     for (const std::string& line : sessionlines(view)) {
         for (const std::string& part : wrap(line, static_cast<std::size_t>((width - 2 * margin) / charwidth))) {
             y += lineheight;
-            body += text(margin, y, part, " font-size=\"11\"");
+            body += svgtext(margin, y, part, " font-size=\"11\"");
         }
     }
     body += "</g>\n";
-    const std::string height = number(y + 12, 0);
     body += "</svg>\n";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width, 0) +
-           "\" height=\"" + height + "\" viewBox=\"0 0 " + number(width, 0) + " " + height +
-           "\" font-family=\"sans-serif\" font-size=\"13\">\n<rect width=\"" + number(width, 0) + "\" height=\"" + height +
-           "\" fill=\"white\"/>\n" + body;
+    return svgpage(width, y + 12) + body;
 }
 
 }  // namespace plpview

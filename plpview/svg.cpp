@@ -6,14 +6,9 @@
 #include <string>
 
 #include "plpview/noise.h"
+#include "plpview/polarcanvas.h"
 
 namespace plpview {
-namespace {
-
-constexpr double pi = 3.14159265358979323846;
-constexpr double cx = 360, cy = 400, radius = 280;
-
-}  // namespace
 
 std::string number(double v, int decimals) {
     char buf[64];
@@ -41,13 +36,7 @@ std::string escapexml(const std::string& text) {
 namespace {
 
 // 0° at the top, angles clockwise; the radius grows from the floor (centre) to 0 dB (outer ring).
-double rof(double db) { return db <= floordb ? 0 : radius * (db - floordb) / -floordb; }
-double xof(double r, double degrees) { return cx + r * std::sin(degrees * pi / 180); }
-double yof(double r, double degrees) { return cy - r * std::cos(degrees * pi / 180); }
-
-std::string text(double x, double y, const std::string& content, const std::string& attrs = "") {
-    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\"" + attrs + ">" + escapexml(content) + "</text>\n";
-}
+constexpr PolarCanvas canvas{360, 400, 280};
 
 }  // namespace
 
@@ -93,63 +82,24 @@ std::string sidelobetext(const Figures& f) {
     return f.sidelobe ? "Strongest side lobe " + number(*f.sidelobe) + " dB" : "No side lobe";
 }
 
-std::string noiseband(double x, double y, double r, const std::string& attrs) {
-    if (!(r > 0)) return "";
-    return "<circle class=\"noise-floor\" cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"" + number(r, 2) + "\" fill=\"" +
-           noisefill + "\"" + attrs + "/>\n";
-}
-
 std::string noiselegend(double x, double y, const Noise& noise, const std::string& more) {
     return "<g id=\"noise-legend\">\n<rect x=\"" + number(x) + "\" y=\"" + number(y - 10) + "\" width=\"24\" height=\"12\" fill=\"" +
-           noisefill + "\" stroke=\"#999\"/>\n" + text(x + 30, y, noisetext(noise) + more) + "</g>\n";
+           noisefill + "\" stroke=\"#999\"/>\n" + svgtext(x + 30, y, noisetext(noise) + more) + "</g>\n";
 }
 
 std::string drawsvg(const PlotFile& plot, const Figures& figures, const std::vector<double>* modeldb,
                     const std::vector<std::string>& modellines, const Noise* noise) {
     const std::vector<double> db = todb(plot.readings);
-    const std::string height = std::to_string(860 + 20 * modellines.size());
-    std::string svg =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"" + height + "\" viewBox=\"0 0 720 " +
-        height + "\" font-family=\"sans-serif\" font-size=\"13\">\n<rect width=\"720\" height=\"" + height +
-        "\" fill=\"white\"/>\n";
-    if (noise && figures.floor) svg += noiseband(cx, cy, rof(*figures.floor));
+    std::string svg = svgpage(720, 860 + 20 * static_cast<double>(modellines.size()));
+    if (noise && figures.floor) svg += canvas.noiseband(*figures.floor);
 
-    // Rings in dB below the strongest reading, and the floor.
-    svg += "<g id=\"rings\" fill=\"none\" stroke=\"#999\" stroke-width=\"1\">\n";
-    for (const double ring : {0.0, -3.0, -10.0, -20.0, -30.0}) {
-        svg += "<circle cx=\"" + number(cx) + "\" cy=\"" + number(cy) + "\" r=\"" + number(rof(ring)) + "\"" +
-               (ring == -3.0 ? " stroke-dasharray=\"4 3\"" : "") + "/>\n";
-    }
-    svg += "</g>\n<g id=\"ring-labels\" fill=\"#666\" font-size=\"11\">\n";
-    for (const double ring : {0.0, -3.0, -10.0, -20.0, -30.0}) {
-        svg += text(cx + 3, cy - rof(ring) + 12, number(ring, 0) + " dB");
-    }
-    svg += text(cx + 3, cy + 12, number(floordb, 0) + " dB");
-    svg += "</g>\n";
-
-    // Spokes and angle labels every 30°.
-    svg += "<g id=\"angles\" stroke=\"#ccc\" stroke-width=\"1\">\n";
-    for (int a = 0; a < 360; a += 30) {
-        svg += "<line x1=\"" + number(cx) + "\" y1=\"" + number(cy) + "\" x2=\"" + number(xof(radius, a)) +
-               "\" y2=\"" + number(yof(radius, a)) + "\"/>\n";
-    }
-    svg += "</g>\n<g id=\"angle-labels\" text-anchor=\"middle\" fill=\"#333\">\n";
-    for (int a = 0; a < 360; a += 30) {
-        svg += text(xof(radius + 18, a), yof(radius + 18, a) + 5, std::to_string(a) + "\xc2\xb0");
-    }
-    svg += "</g>\n";
+    // Rings in dB below the strongest reading and the floor's; spokes and angle labels every 30°.
+    svg += canvas.grid(18, true);
 
     // The trace: one closed line round a 360° scan, an open one over 0° to 180° for a half scan.
     const std::size_t n = plot.readings.size();
     auto trace = [&](const std::vector<double>& levels) {
-        std::string path;
-        for (const std::size_t i : traceindices(levels)) {
-            const double a = angleof(i, n, plot.scan);
-            const double r = rof(levels[i]);
-            path += (path.empty() ? "M" : " L") + number(xof(r, a), 2) + "," + number(yof(r, a), 2);
-        }
-        return plot.scan >= 360 ? path + " Z" : path;
+        return canvas.path(levels, [&](std::size_t i) { return angleof(i, n, plot.scan); }, plot.scan >= 360);
     };
     svg += "<path id=\"trace\" d=\"" + trace(db) + "\" fill=\"none\" stroke=\"#c00\" stroke-width=\"2\"/>\n";
     if (modeldb && modeldb->size() == n) {
@@ -158,28 +108,28 @@ std::string drawsvg(const PlotFile& plot, const Figures& figures, const std::vec
     }
 
     // The bearing of the strongest reading.
-    svg += "<line id=\"bearing\" x1=\"" + number(cx) + "\" y1=\"" + number(cy) + "\" x2=\"" +
-           number(xof(radius, figures.bearing)) + "\" y2=\"" + number(yof(radius, figures.bearing)) +
+    svg += "<line id=\"bearing\" x1=\"" + number(canvas.cx) + "\" y1=\"" + number(canvas.cy) + "\" x2=\"" +
+           number(canvas.x(canvas.radius, figures.bearing)) + "\" y2=\"" + number(canvas.y(canvas.radius, figures.bearing)) +
            "\" stroke=\"#06c\" stroke-width=\"1\" stroke-dasharray=\"6 4\"/>\n";
 
     if (noise && figures.floor) {
-        svg += noiselegend(20, 722, *noise, rof(*figures.floor) > 0 ? "" : " (below the diagram's " + number(floordb, 0) + " dB)");
+        svg += noiselegend(20, 722, *noise, canvas.r(*figures.floor) > 0 ? "" : " (below the diagram's " + number(floordb, 0) + " dB)");
     }
 
     // Title block and figures.
     svg += "<g id=\"title\">\n";
-    svg += text(20, 30, plot.name.empty() ? "(unnamed antenna)" : plot.name, " font-size=\"20\" font-weight=\"bold\"");
-    svg += text(20, 52, plot.elements + " elements, " + plot.polarisation + " polarisation");
-    svg += text(20, 70, plot.callsign + "  " + plot.date);
+    svg += svgtext(20, 30, plot.name.empty() ? "(unnamed antenna)" : plot.name, " font-size=\"20\" font-weight=\"bold\"");
+    svg += svgtext(20, 52, plot.elements + " elements, " + plot.polarisation + " polarisation");
+    svg += svgtext(20, 70, plot.callsign + "  " + plot.date);
     svg += "</g>\n<g id=\"figures\">\n";
-    svg += text(20, 740, bearingtext(figures));
-    svg += text(20, 760, beamwidthtext(figures));
-    svg += text(20, 780, fronttobacktext(figures));
-    svg += text(20, 800, sidelobetext(figures));
+    svg += svgtext(20, 740, bearingtext(figures));
+    svg += svgtext(20, 760, beamwidthtext(figures));
+    svg += svgtext(20, 780, fronttobacktext(figures));
+    svg += svgtext(20, 800, sidelobetext(figures));
     for (std::size_t i = 0; i < modellines.size(); ++i) {
-        svg += text(20, 820 + 20 * static_cast<double>(i), modellines[i], " fill=\"#333\"");
+        svg += svgtext(20, 820 + 20 * static_cast<double>(i), modellines[i], " fill=\"#333\"");
     }
-    svg += text(20, 830 + 20 * static_cast<double>(modellines.size()), std::to_string(n) + " readings over " + number(plot.scan, 0) + " degrees; rings in dB below the strongest",
+    svg += svgtext(20, 830 + 20 * static_cast<double>(modellines.size()), std::to_string(n) + " readings over " + number(plot.scan, 0) + " degrees; rings in dB below the strongest",
                 " fill=\"#666\" font-size=\"11\"");
     svg += "</g>\n</svg>\n";
     return svg;

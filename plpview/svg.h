@@ -20,11 +20,7 @@ inline constexpr double floordb = -40;
 std::string drawsvg(const PlotFile& plot, const Figures& figures, const std::vector<double>* modeldb = nullptr,
                     const std::vector<std::string>& modellines = {}, const Noise* noise = nullptr);
 
-// The noise floor's band for a diagram centred on (cx, cy): a light grey disc from its centre, the
-// bottom of its scale, out to radius r, drawn beneath the grid and the traces; nothing where r is 0
-// (the floor below the diagram's bottom). `attrs` are added to the circle.
-std::string noiseband(double cx, double cy, double r, const std::string& attrs = "");
-// Its legend at (x, y): a swatch and "noise floor -97.4 dBm", then `more`.
+// The noise floor's legend at (x, y): a swatch and "noise floor -97.4 dBm", then `more`.
 std::string noiselegend(double x, double y, const Noise& noise, const std::string& more = "");
 inline constexpr const char* noisefill = "#e4e4e4";
 
