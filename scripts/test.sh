@@ -60,8 +60,13 @@ step() {
   shift
   (
     start=$(date +%s)
-    status=0
-    "$@" >"$logs/$name.log" 2>&1 || status=$?
+    # The command stops at its first failing command, as the whole test command does.
+    set +e
+    (
+      set -e
+      "$@"
+    ) >"$logs/$name.log" 2>&1
+    status=$?
     echo "$(($(date +%s) - start))" >"$logs/$name.seconds"
     exit "$status"
   ) &
