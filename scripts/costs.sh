@@ -11,7 +11,7 @@ record="$build/Testing/Temporary/CTestCostData.txt"
 [ -f "$record" ] || { echo "No test times in $record: run the tests first."; exit 1; }
 {
   echo "# Seconds each end-to-end test took in a native run (bash scripts/costs.sh), for ctest to run"
-  echo "# the longest first; the Wine and sanitizer runs take the same order."
+  echo "# the longest first; the sanitizer runs take the same order."
   awk '/^---/ { exit } NF == 3 && $1 !~ /^wine\./ && $3 >= 1 { printf "%.1f %s\n", $3, $1 }' "$record" | sort -k1,1nr -k2,2
 } >"$root/tests/costs.txt"
 echo "Wrote $(grep -vc '^#' "$root/tests/costs.txt") test times to tests/costs.txt."

@@ -7,8 +7,8 @@
 #   4. each fuzz target for FUZZ_SECONDS (default 60) under the same sanitizers.
 # The end-to-end tests mostly sit in the program's real waits, so the builds that later steps need
 # run beside them at the lowest priority, taking only the cores the tests leave idle; the Wine and
-# the sanitizer runs go side by side; ctest starts the longest tests first (tests/costs.txt); the
-# fuzz targets run one per core. Each step's output goes to build-logs/ and is shown when the step
+# the sanitizer runs go side by side; ctest starts the longest native and sanitizer tests first
+# (tests/costs.txt); the fuzz targets run one per core. Each step's output goes to build-logs/ and is shown when the step
 # ends, with its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -116,7 +116,9 @@ step native-build buildnative
 finish native-build
 # Every timed check logs its margins; the tightest of each kind are shown at the end.
 rm -f build/margins-*.tsv build-asan/margins-*.tsv
-seedcosts build "" wine.
+# Not the Wine runs: the longest are the rotator runs, and three of them at once under Wine were seen
+# to let the simulator's samples of the turning rotator lag; they keep the order the tests are written in.
+seedcosts build ""
 # End-to-end runs mostly sit in the program's own waits, so several share a core.
 step native-tests env ANTSCAN_MARGIN_LOG="$root/build/margins-native.tsv" \
   ctest --test-dir build --output-on-failure -LE wine -j $((cores * 4))
