@@ -156,16 +156,26 @@ waitfor() {  # a mark the builds step leaves when a build is done
 export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 unset DISPLAY
 winesetup() {
-  wineserver -k 2>/dev/null || true
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    # Create the prefix and let every process of its first start finish before any output is captured.
-    wineboot -i </dev/null >/dev/null 2>&1 || true
-    wineserver -w
-  fi
-  wineserver -p </dev/null >/dev/null 2>&1
-  # The first program of a session starts Wine's own helpers (explorer, services); they live on and
-  # would hold the output of whatever started them, so start them here with nothing attached.
-  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  local try
+  for try in 1 2 3; do
+    wineserver -k 2>/dev/null || true
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      # Create the prefix and let every process of its first start finish before any output is captured.
+      wineboot -i </dev/null >/dev/null 2>&1 || true
+      wineserver -w
+    fi
+    wineserver -p </dev/null >/dev/null 2>&1
+    # The first program of a session starts Wine's own helpers (explorer, services); they live on and
+    # would hold the output of whatever started them, so start them here with nothing attached. A
+    # prefix whose making was cut short (seen on a new, busy machine: "could not load kernel32.dll")
+    # starts no program at all: it is made again.
+    if wine cmd /c exit </dev/null >/dev/null 2>&1; then return 0; fi
+    echo "Wine started no program in $WINEPREFIX (try $try of 3); making the prefix again"
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+  done
+  echo "Wine could start no program in a new prefix at $WINEPREFIX."
+  return 1
 }
 step wine-setup winesetup
 finish wine-setup
