@@ -4,10 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "console/console.h"
 #include "plotfile/recovery.h"
 #include "plotfile/sessionfile.h"
 #include "rotator/turn.h"
+#include "run/failurewords.h"
 #include "run/noisestep.h"
 
 namespace antscan {
@@ -61,21 +61,21 @@ void save(const std::string& path, const std::string& text, const std::string& p
 
 }  // namespace
 
-void recordsinglecut(Link& TSA, const ScanSettings& settings, const SingleCut& cut) {
+void recordsinglecut(Analyser& TSA, Operator& op, const ScanSettings& settings, const SingleCut& cut) {
     const std::string path = sessionfilename(settings.Path, cut.testname);
     const std::string plotfile = cut.testname + ".PLP";
     save(path, sessiontextof(settings, cut, ""), plotfile);
     std::string noise;
-    interruptnote("antscan: interrupted; the cut is kept in " + plotfile + " and " + cut.testname + "-session.csv\n");
+    op.note("antscan: interrupted; the cut is kept in " + plotfile + " and " + cut.testname + "-session.csv\n");
     try {
         const double strongest = cut.valLin.empty() ? 0 : *std::max_element(cut.valLin.begin(), cut.valLin.end());
-        noise = measurenoisefloor(TSA, settings, strongest);
+        noise = measurenoisefloor(TSA, op, settings, strongest);
     } catch (const std::exception& e) {
-        interruptnote("");
-        throw std::runtime_error(std::string(e.what()) + "; the cut is kept in " + plotfile + " and " + cut.testname +
+        op.note("");
+        throw std::runtime_error(singlecutwords(e) + "; the cut is kept in " + plotfile + " and " + cut.testname +
                                  "-session.csv");
     }
-    interruptnote("");
+    op.note("");
     save(path, sessiontextof(settings, cut, noise), plotfile);
 }
 
