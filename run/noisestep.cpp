@@ -11,7 +11,7 @@
 namespace antscan {
 
 std::vector<double> sweepnoise(Analyser& TSA, Operator& op, std::int64_t Npoints) {
-    TSA.send("sweeptime " + std::to_string(noisefloorseconds));
+    TSA.setsweeptime(std::to_string(noisefloorseconds), true);
     const auto t0 = TSA.send("resume");
     TSA.watchuntil(t0 + std::chrono::seconds(noisefloorseconds));
     TSA.send("pause");

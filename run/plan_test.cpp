@@ -54,11 +54,11 @@ struct Plan {
 
     explicit Plan(std::int64_t Nlevel = 99) {
         settings.TSAPORT = "fake";
-        settings.Ultra = "False";
         settings.Npoints = points;
         settings.Nlevel = Nlevel;
         settings.Ang = "360";
         settings.Trot = "10";
+        settings.trotseconds = 10;
         settings.Mycall = "G0ABC";
         settings.Path = folder.prefix();
         RotatorSettings r;
@@ -80,6 +80,7 @@ struct Plan {
         start.turn = planturn(start.range, 0, 360, 0);
         start.cuts = plancuts({"", r.elevations, false}, start.range, start.turn, 0, 360, {0, 0});
         turner.at = {0, 0};
+        analyser.sweeptime = "10";  // as the set-up left it
     }
     void readings(std::vector<double> mv) {
         for (const double v : mv) analyser.sweeps.push_back(std::vector<double>(points, v));

@@ -121,7 +121,7 @@ void run() {
     showmsg({std::string(33, '-')});
 
     const std::string frequency = prompt("Enter operating frequency in MHz? ");
-    const bool ultra = settings.Ultra == "True";
+    const bool ultra = settings.ultra;
     const Frequency f = readfrequency(frequency, ultra);
     const std::string sweep = "sweep cw " + f.text + "M " + std::to_string(settings.Npoints);
     if (sweep.size() > maxcommandline) {
@@ -141,9 +141,9 @@ void run() {
     sendcmd(TSA, sweep);
     sendcmd(TSA, "rbw 10");
     readyreadout(TSA, [&](const ReadoutChange& change) { showreadoutchange(op, change); });
-    sendcmd(TSA, "sweeptime 0.5");
+    analyser.setsweeptime("0.5", true);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    sendcmd(TSA, "sweeptime " + settings.Trot);
+    analyser.setsweeptime(settings.Trot, true);
 
     const bool planned = rot && settings.rotator->planned();
     const Replan replan{{settings.rotator ? settings.rotator->polarisations : "",
@@ -208,12 +208,7 @@ void run() {
         sendcmd(TSA, "pause");
         rotatorstop(*rot);
     } else {
-        std::int64_t seconds = 0;
-        if (!readwhole(settings.Trot, seconds)) {
-            throw std::runtime_error("the scan time TROT \"" + settings.Trot + "\" in section [TSA] of " +
-                                     settingsfilename + " is not a whole number of seconds");
-        }
-        scanwait(TSA, seconds);
+        scanwait(TSA, settings.trotseconds);
         sendcmd(TSA, "pause");
     }
     sendcmd(TSA, "data 2");

@@ -38,6 +38,16 @@ struct Analyser {
     virtual std::vector<double> capture(std::int64_t Npoints) = 0;
     // The analyser has been seen to end its replies with its prompt.
     virtual bool prompts() const = 0;
+
+    // What the analyser's sweep time is set to, as last sent: known here, so that no step changes
+    // it behind another's back.
+    std::string sweeptime;
+    // Sets the sweep time; with `always`, even where it is already that.
+    void setsweeptime(const std::string& seconds, bool always = false) {
+        if (!always && seconds == sweeptime) return;
+        send("sweeptime " + seconds);
+        sweeptime = seconds;
+    }
 };
 
 // The rotator under the program's control.

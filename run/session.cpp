@@ -51,7 +51,6 @@ struct Session {
     PlotAnswers answers;
     double Vmax = 0;  // the strongest reading of the session so far (NORM 99)
     bool rescaled = false;
-    std::string sweeptime;        // what the analyser's sweep time is set to
     std::size_t sessioncuts = 0;  // the cuts the session file on disk holds
     std::string sessionsaved;     // where it is
     std::size_t first = 0;        // the first cut this run measures (a resumed plan's next)
@@ -107,7 +106,7 @@ std::string sessiontextnow(const Session& s) {
     h.angles = perkind(s, degreestext(s.rotator().angle), half ? "180" : "360");
     h.trot = perkind(s, s.settings.Trot, s.rotator().verticaltrot);
     h.norm = std::to_string(s.settings.Nlevel);
-    h.analyser = s.settings.Ultra == "True" ? "TinySA Ultra" : "TinySA basic";
+    h.analyser = s.settings.ultra ? "TinySA Ultra" : "TinySA basic";
     h.rotator = s.start.rotatorname;
     h.start = degreestext(s.rotator().start);
     h.noise = s.noise;
@@ -235,10 +234,7 @@ void adviseplan(const Session& s, const Arrival& arrival) {
 // One sweep: the analyser sweeps while the rotator turns; then the readings are read back.
 SweepScan scansweep(Session& s, const Sweep& sweep) {
     const std::string& wanted = vertical(sweep) ? s.rotator().verticaltrot : s.settings.Trot;
-    if (wanted != s.sweeptime) {
-        s.TSA.send("sweeptime " + wanted);
-        s.sweeptime = wanted;
-    }
+    s.TSA.setsweeptime(wanted);
     SweepScan scan;
     scan.seconds = sweepseconds(s, sweep);
     const auto t0 = s.TSA.send("resume");
@@ -439,7 +435,7 @@ std::string speedadvice(const std::string& cuts, const std::string& axis, double
 }
 
 void runsession(Analyser& TSA, Turner& rot, Operator& op, const ScanSettings& settings, const SessionStart& start) {
-    Session s{TSA, rot, op, settings, start, {}, {}, 0, false, settings.Trot, 0, {}, 0, {}, {}};
+    Session s{TSA, rot, op, settings, start, {}, {}, 0, false, 0, {}, 0, {}, {}};
     takeup(s, start.kept);
     if (s.first > 0) s.op.note("antscan: interrupted; " + kept(s) + "\n");
     const std::size_t n = s.count();

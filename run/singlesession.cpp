@@ -24,7 +24,7 @@ std::string sessiontextof(const ScanSettings& settings, const SingleCut& cut, co
     h.angles = "azimuth " + span;
     h.trot = "azimuth " + settings.Trot;
     h.norm = std::to_string(settings.Nlevel);
-    h.analyser = settings.Ultra == "True" ? "TinySA Ultra" : "TinySA basic";
+    h.analyser = settings.ultra ? "TinySA Ultra" : "TinySA basic";
     h.rotator = cut.rotatorname;
     h.start = cut.start ? degreestext(*cut.start) : "";
     h.noise = noise;
