@@ -207,5 +207,34 @@ TEST(Plan, TheNoiseStepAfterTheLastCut) {
     EXPECT_EQ(*f.value("noise"), "-60.0");
 }
 
+// The vertical plane's sweeps run at TROT_VERTICAL: the analyser is told each time the kind of
+// sweep changes, and only then.
+TEST(Plan, EachKindOfSweepAtItsOwnTime) {
+    Plan p;
+    p.settings.rotator->elevations.clear();
+    p.settings.rotator->vertical = true;
+    p.settings.rotator->verticalseconds = 20;
+    p.settings.rotator->verticaltrot = "20";
+    p.start.range.maxel = 180;
+    p.start.cuts = plancuts({"", {}, true}, p.start.range, p.start.turn, 0, 360, {0, 0});
+    ASSERT_EQ(p.start.cuts.cuts.size(), 2u);
+    std::vector<std::string> expected;
+    std::string now = "10";
+    for (const Cut& cut : p.start.cuts.cuts) {
+        for (std::size_t i = 0; i < cut.geometry.sweeps.size(); ++i) {
+            const std::string wanted = cut.kind == CutKind::vertical ? "20" : "10";
+            if (wanted != now) expected.push_back("sweeptime " + wanted);
+            now = wanted;
+            expected.insert(expected.end(), {"resume", "pause", "data 2"});
+            p.readings({10});
+        }
+    }
+    p.op.answers = {"", "yagi5", "5", "H"};
+    p.run();
+    EXPECT_EQ(p.analyser.sent, expected);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), "sweeptime 20"), 1);
+    EXPECT_EQ(p.analyser.sweeptime, now);
+}
+
 }  // namespace
 }  // namespace antscan
