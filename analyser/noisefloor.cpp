@@ -1,11 +1,11 @@
 #include "analyser/noisefloor.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 
-#include "analyser/trace.h"
+#include "units/levels.h"
+
 
 namespace antscan {
 
@@ -16,16 +16,6 @@ double noisefloordbm(const std::vector<double>& valLin) {
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(rank - 1), sorted.end());
     const double v = sorted[rank - 1];
     return v > 0 ? millivoltstolevel(v) : -HUGE_VAL;
-}
-
-std::vector<double> sweepnoise(Link& TSA, std::int64_t Npoints) {
-    sendcmd(TSA, "sweeptime " + std::to_string(noisefloorseconds));
-    const auto t0 = sendcmd(TSA, "resume");
-    watchuntil(TSA, t0 + std::chrono::seconds(noisefloorseconds));
-    sendcmd(TSA, "pause");
-    sendcmd(TSA, "data 2");
-    flush(TSA);
-    return capturetrace(TSA, Npoints);
 }
 
 }  // namespace antscan

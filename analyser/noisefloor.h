@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "analyser/link.h"
 
 namespace antscan {
 
@@ -16,9 +15,5 @@ inline constexpr std::int64_t noisefloorseconds = 3;
 // about 2 dB above the mean noise, which suits a bound. Negative infinity where that reading is
 // the analyser's mark for no level at all.
 double noisefloordbm(const std::vector<double>& valLin);
-
-// One sweep of noisefloorseconds with the analyser's set-up as the scans left it (frequency,
-// points, RBW and unit), the port watched throughout; returns its readings in millivolts.
-std::vector<double> sweepnoise(Link& TSA, std::int64_t Npoints);
 
 }  // namespace antscan

@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "console/console.h"
-
 namespace antscan {
 namespace {
 
@@ -60,15 +58,15 @@ std::string unitname(const std::string& unit) {
     return out;
 }
 
-void readyreadout(Link& TSA) {
+void readyreadout(Link& TSA, const std::function<void(const ReadoutChange&)>& changed) {
     if (!TSA.prompts) return;
     if (const std::optional<std::string> unit = traceunit(query(TSA, "trace")); unit && *unit != "dBm") {
         query(TSA, "trace dBm");
-        showmsg({"The analyser showed its levels in", unitname(*unit) + ":", "set to dBm for the scan"});
+        changed({ReadoutChange::Kind::unit, *unit});
     }
     if (const std::optional<std::string> mode = calcmode(query(TSA, "calc")); mode && *mode != "OFF") {
         query(TSA, "calc off");
-        showmsg({"Trace 1 held", *mode, "over earlier sweeps: trace maths turned off for the scan"});
+        changed({ReadoutChange::Kind::maths, *mode});
     }
 }
 

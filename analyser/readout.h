@@ -4,6 +4,7 @@
 // prompt is asked ("trace", "calc") and set right where it is not.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +24,16 @@ std::optional<std::string> calcmode(const std::vector<std::string>& reply);
 // The unit as the console shows it: the firmware's 0x1D is its micro sign.
 std::string unitname(const std::string& unit);
 
-// Asks the analyser for its unit and trace maths, sets dBm and no maths where they differ, and says
-// so on the console, one line for each. Sends nothing to an analyser not seen to send its prompt.
-void readyreadout(Link& TSA);
+// A setting of the analyser's that readyreadout changed, and what it was before.
+struct ReadoutChange {
+    enum class Kind { unit, maths };
+    Kind kind;
+    std::string was;  // the unit (as the firmware spells it) or trace 1's mode
+};
+
+// Asks the analyser for its unit and trace maths, sets dBm and no maths where they differ, and tells
+// `changed` of each change as soon as it is made. Sends nothing to an analyser not seen to send its
+// prompt.
+void readyreadout(Link& TSA, const std::function<void(const ReadoutChange&)>& changed);
 
 }  // namespace antscan

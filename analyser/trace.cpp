@@ -5,10 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "analyser/tracefailure.h"
+#include "numbers/power10.h"
 #include "numbers/readreal.h"
 #include "text/utf8.h"
 #include "units/scale.h"
-#include "console/console.h"
 
 namespace antscan {
 
@@ -76,41 +77,26 @@ std::vector<double> capturetrace(Link& TSA, std::int64_t Npoints, std::chrono::s
         }
         if (line.empty() && std::chrono::steady_clock::now() - std::max(start, TSA.lastrx) >= silence) {
             if (toprompt && wanted > 0 && valLin.size() >= wanted) break;  // all there, but no prompt came
-            throw std::runtime_error("the analyser on port " + TSA.port.name + " fell silent after sending " +
-                                     std::to_string(valLin.size()) + " of " + std::to_string(wanted) +
-                                     " readings; no plot file was written");
+            throw CaptureFailure(CaptureFailure::Kind::silent, TSA.port.name, valLin.size(), wanted);
         }
         const std::optional<double> value = readlevel(line);
         if (!value) continue;
         if (std::isinf(*value)) {
-            throw std::runtime_error("reading " + std::to_string(valLin.size() + 1) + " of the sweep from the analyser on port " +
-                                     TSA.port.name +
-                                     " is infinitely strong (the analyser sent its infinity mark), so the readings "
-                                     "cannot be scaled; no plot file was written");
+            throw CaptureFailure(CaptureFailure::Kind::infinite, TSA.port.name, valLin.size(), wanted);
         }
         valLin.push_back(*value);
     }
     if (toprompt && valLin.empty()) {
-        throw std::runtime_error("the analyser on port " + TSA.port.name +
-                                 " ended its reply without sending any readings; no plot file was written");
+        throw CaptureFailure(CaptureFailure::Kind::empty, TSA.port.name, 0, wanted);
     }
-    showmsg({"Read all", std::to_string(toprompt ? static_cast<std::int64_t>(valLin.size()) : Npoints), "values"});
     return valLin;
-}
-
-void showpointsadvice(std::int64_t count, std::int64_t Npoints, const std::string& settingsfile) {
-    if (count == Npoints) return;
-    const std::string n = std::to_string(count);
-    showmsg({"The analyser sent", n, "readings, but POINTS is", std::to_string(Npoints), "in", settingsfile + ":",
-             "the plot file holds all", n + ";", "set POINTS =", n, "to match the analyser"});
 }
 
 double strongestreading(const std::vector<double>& valLin) {
     if (valLin.empty()) throw std::runtime_error("there are no readings to normalise to the strongest one");
     const double Vmax = *std::max_element(valLin.begin(), valLin.end());
     if (!(Vmax > 0)) {
-        throw std::runtime_error(
-            "every reading is too weak to scale (the strongest converts to 0 mV); no plot file was written");
+        throw ScaleFailure(ScaleFailure::Kind::tooweak, 99);
     }
     return Vmax;
 }
@@ -129,16 +115,13 @@ std::vector<double> normalisetrace(const std::vector<double>& valLin, std::int64
     } else {
         Vmax = leveltomillivolts(static_cast<double>(Nlevel));
         if (!(Vmax > 0) || !std::isfinite(Vmax)) {
-            throw std::runtime_error("the NORM reference level of " + std::to_string(Nlevel) +
-                                     " dB cannot serve as full scale (it converts to " +
-                                     (Vmax > 0 ? "an infinite" : "a zero") + " voltage); no plot file was written");
+            throw ScaleFailure(ScaleFailure::Kind::reference, Nlevel, Vmax > 0);
         }
     }
     std::vector<double> valNorm = scaletrace(valLin, Vmax);
     for (const double scaled : valNorm) {
         if (!std::isfinite(scaled)) {
-            throw std::runtime_error("a reading is too strong for the NORM reference of " + std::to_string(Nlevel) +
-                                     " dB (it scales beyond the largest number); no plot file was written");
+            throw ScaleFailure(ScaleFailure::Kind::toostrong, Nlevel);
         }
     }
     return valNorm;

@@ -22,19 +22,16 @@ inline constexpr std::chrono::seconds capturesilence{5};
 // firmware's ":" for a first digit of ten reads as that digit.
 std::optional<double> readlevel(std::string_view line);
 
-// Reads the readings of one sweep and shows the count message. From an analyser that has been
+// Reads the readings of one sweep. From an analyser that has been
 // seen to send its prompt, every reading up to the prompt that ends the reply; from any other,
-// exactly `Npoints` levels. Throws when the analyser falls silent for `silence` before the end,
-// when a reading is infinitely strong (naming its place in the sweep), or when a reply that ends at
-// the prompt held no reading.
+// exactly `Npoints` levels. Throws CaptureFailure (analyser/tracefailure.h) when the analyser falls
+// silent for `silence` before the end, when a reading is infinitely strong, or when a reply that
+// ends at the prompt held no reading.
 std::vector<double> capturetrace(Link& TSA, std::int64_t Npoints,
                                  std::chrono::steady_clock::duration silence = capturesilence);
 
-// Says, when the analyser sent another number of readings than POINTS asks for, that the plot file
-// holds all it sent and what to set in the settings file.
-void showpointsadvice(std::int64_t count, std::int64_t Npoints, const std::string& settingsfile);
-
-// The strongest reading, the full scale of NORM 99. Throws when there is none, or it converts to 0 mV.
+// The strongest reading, the full scale of NORM 99. Throws when there is none, or (ScaleFailure) when
+// it converts to 0 mV.
 double strongestreading(const std::vector<double>& valLin);
 
 // Each reading against `Vmax` millivolts as full scale 1000: first the division, then the
@@ -42,7 +39,7 @@ double strongestreading(const std::vector<double>& valLin);
 std::vector<double> scaletrace(const std::vector<double>& valLin, double Vmax);
 
 // Scales the readings to full scale 1000: to the strongest reading when `Nlevel` is 99, else to the
-// level `Nlevel` dB. Throws when the scale cannot give finite values.
+// level `Nlevel` dB. Throws ScaleFailure when the scale cannot give finite values.
 std::vector<double> normalisetrace(const std::vector<double>& valLin, std::int64_t Nlevel);
 
 }  // namespace antscan

@@ -17,8 +17,6 @@ void showmsg(std::initializer_list<std::string_view> pieces) {
     writeconsole(line);
 }
 
-std::atomic<bool> progressonscreen{false};
-
 namespace {
 
 std::size_t progresswidth = 0;  // of the progress line shown, 0 when none
@@ -31,12 +29,12 @@ void showprogress(std::string_view text) {
     if (text.size() < progresswidth) line.append(progresswidth - text.size(), ' ');
     progresswidth = std::max(progresswidth, text.size());
     writeconsole(line);
-    progressonscreen.store(true);
+    progressshown(true);
 }
 
 void clearprogress() {
     if (progresswidth == 0) return;
-    progressonscreen.store(false);
+    progressshown(false);
     writeconsole("\r" + std::string(progresswidth, ' ') + "\r");
     progresswidth = 0;
 }

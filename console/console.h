@@ -2,8 +2,6 @@
 // the platform file converts where the system uses another encoding.
 #pragma once
 
-#include <atomic>
-
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -23,9 +21,6 @@ std::string prompt(std::string_view text);
 void showprogress(std::string_view text);
 // Erases the progress line, if one is shown.
 void clearprogress();
-// A progress line is on the screen: the interrupt key ends it before its note, so that the note
-// stands on a line of its own.
-extern std::atomic<bool> progressonscreen;
 
 // Platform part (console_posix.cpp, console_win32.cpp).
 
@@ -35,6 +30,9 @@ bool consoleisterminal();
 // that a device the program drives is told to stop. `bytes` must outlive the guard.
 void guardsocket(std::intptr_t socket, const char* bytes);
 
+// Tells the interrupt key whether a progress line is on the screen: it ends that line before its
+// note, so that the note stands on a line of its own.
+void progressshown(bool shown);
 // Makes the interrupt key end the program at once, removing the guarded file first.
 void installinterrupthandler();
 // The line (with its line end) that the interrupt key leaves on the error stream before the program

@@ -24,6 +24,9 @@ const char* guardedbytes = nullptr;
 char note[1024];
 std::atomic<std::size_t> notelength{0};
 
+// A progress line is on the screen.
+std::atomic<bool> progressonscreen{false};
+
 extern "C" void oninterrupt(int sig) {
     const int sock = guardedsocket.load();
     if (sock >= 0 && guardedbytes) ::send(sock, guardedbytes, std::strlen(guardedbytes), MSG_NOSIGNAL);
@@ -39,6 +42,8 @@ extern "C" void oninterrupt(int sig) {
 }
 
 }  // namespace
+
+void progressshown(bool shown) { progressonscreen.store(shown); }
 
 void installinterrupthandler() {
     struct sigaction sa{};

@@ -22,6 +22,9 @@ const char* guardedbytes = nullptr;
 char note[1024];
 std::atomic<std::size_t> notelength{0};
 
+// A progress line is on the screen.
+std::atomic<bool> progressonscreen{false};
+
 BOOL WINAPI oninterrupt(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
         const SOCKET sock = guardedsocket.load();
@@ -36,6 +39,12 @@ BOOL WINAPI oninterrupt(DWORD event) {
     }
     return FALSE;
 }
+
+}  // namespace
+
+void progressshown(bool shown) { progressonscreen.store(shown); }
+
+namespace {
 
 HANDLE stdinhandle() { return GetStdHandle(STD_INPUT_HANDLE); }
 

@@ -29,7 +29,6 @@ struct Sweep {
     int direction = 1;             // 1: clockwise (azimuth) or upwards (elevation); -1 the other way
     double begin = 0;              // where the axis begins the turn, in the rotator's frame
     double origin = 0;             // the axis's value at the plot's angle 0: plot angle = value - origin
-    std::string timekey = "TROT";  // the setting that gives the sweep's time
     std::string label;             // the progress line's start ("cut 2 of 3: elevation 30"); empty: "Scanning"
 };
 

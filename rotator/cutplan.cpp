@@ -49,7 +49,6 @@ Sweep elevationsweep(const RotatorRange& range, double az, double origin, int di
     sweep.approach = {az, sweep.begin};
     sweep.legs = {{az, direction > 0 ? top : lowest}};
     sweep.origin = origin;
-    sweep.timekey = "TROT_VERTICAL";
     return sweep;
 }
 

@@ -172,7 +172,6 @@ TEST(CutPlan, TheVerticalPlane) {
         for (std::size_t i = 0; i < c.approaches.size(); ++i) {
             const Sweep& s = v.geometry.sweeps[i];
             EXPECT_EQ(s.axis, Axis::elevation);
-            EXPECT_EQ(s.timekey, "TROT_VERTICAL");
             EXPECT_EQ(s.approach.azimuth, c.approaches[i].azimuth) << i;
             EXPECT_EQ(s.approach.elevation, c.approaches[i].elevation) << i;
             EXPECT_EQ(s.origin, c.origins[i]) << i;

@@ -7,13 +7,12 @@
 
 #include "angles/angles.h"
 #include "numbers/decimals.h"
+#include "rotator/sweepfailure.h"
 #include "rotator/turn.h"
 #include "rotator/turnplan.h"
 
 namespace antscan {
 namespace {
-
-const char* axisname(Axis axis) { return axis == Axis::azimuth ? "azimuth" : "elevation"; }
 
 // One reading of a sweep: where it was taken and the angle of the plot it belongs at.
 struct Reading {
@@ -23,7 +22,7 @@ struct Reading {
 };
 
 // Checks that the sweep covered its part of the cut (`extent` degrees along its axis) and that the
-// other axis stood still; throws saying what went wrong.
+// other axis stood still; throws AxisMoved, StoppedShort or CoverageShort (rotator/sweepfailure.h).
 void checkcovered(const Sweep& sweep, const SweepScan& scan, const std::vector<Position>& at, double extent,
                 bool whole, std::int64_t seconds) {
     const Axis other = sweep.axis == Axis::azimuth ? Axis::elevation : Axis::azimuth;
@@ -40,10 +39,7 @@ void checkcovered(const Sweep& sweep, const SweepScan& scan, const std::vector<P
         for (const Position& p : at) {
             if (std::abs(value(p, other) - value(at.front(), other)) >= still) farthest = value(p, other);
         }
-        throw std::runtime_error("the " + std::string(axisname(other)) + " moved from " +
-                                 onedecimal(value(at.front(), other)) + " to " + onedecimal(farthest) +
-                                 " degrees while the " + axisname(sweep.axis) + " turned (it must stay within " +
-                                 onedecimal(landing) + " degrees); no plot file was written");
+        throw AxisMoved(other, sweep.axis, value(at.front(), other), farthest);
     }
     const double step = at.size() > 1 ? extent / static_cast<double>(at.size() - 1) : extent;
     const double tolerance = std::max(1.0, step / 2);
@@ -54,8 +50,7 @@ void checkcovered(const Sweep& sweep, const SweepScan& scan, const std::vector<P
     const bool covered = whole ? hi - lo >= 360 - std::max(tolerance, 2 * landing)
                                : lo <= ends && hi >= extent - ends;
     if (covered) return;
-    const std::string coverage = "the antenna covered only " + onedecimal(std::max(0.0, lo)) + " to " +
-                                 onedecimal(std::min(extent, hi)) + " of the " + degreestext(extent) + " degrees";
+    const Coverage coverage{std::max(0.0, lo), std::min(extent, hi), extent};
     // A rotator that came to rest short of its target before the time ran out was stopped (an end
     // stop, a limit of its own): more time would not have helped.
     const double end = scan.t0 + static_cast<double>(seconds);
@@ -67,20 +62,12 @@ void checkcovered(const Sweep& sweep, const SweepScan& scan, const std::vector<P
     }
     const double target = sweep.direction * (value(sweep.legs.back(), sweep.axis) - sweep.begin);
     if (lastmove < end - 1.5 && hi < target - landing && hi > lo + landing) {
-        throw std::runtime_error("the rotator came to rest at " + std::string(axisname(sweep.axis)) + " " +
-                                 onedecimal(sweep.begin + sweep.direction * hi) + ", short of the " +
-                                 degreestext(value(sweep.legs.back(), sweep.axis)) + " it was sent to, so " +
-                                 coverage + "; no plot file was written");
+        throw StoppedShort(sweep.axis, sweep.begin + sweep.direction * hi, value(sweep.legs.back(), sweep.axis), coverage);
     }
     const double speed = trackspeed(scan.track, sweep.axis);
     const double delay = startdelay(scan.track, sweep.axis, scan.t0);
-    const std::int64_t enough = std::max(enoughtime(delay, extent, speed), seconds + 1);
-    const std::string advice = speed > 0 ? "set " + sweep.timekey + " = " + std::to_string(enough) +
-                                               " or more (the rotator turned at about " + onedecimal(speed) +
-                                               " degrees per second)"
-                                         : "the rotator did not turn";
-    throw std::runtime_error("in the " + std::to_string(seconds) + " s of the scan " + coverage + "; " + advice +
-                             "; no plot file was written");
+    const std::int64_t enough = speed > 0 ? std::max(enoughtime(delay, extent, speed), seconds + 1) : 0;
+    throw CoverageShort(sweep.axis, seconds, coverage, speed > 0 ? speed : 0, enough);
 }
 
 // For each of `count` evenly spaced angles from 0 to `scanangle`, the reading nearest to it (round

@@ -28,9 +28,9 @@ struct Placement {
 
 // The readings of the cut's sweeps (one SweepScan for each of `cut.sweeps`, in order) at `count`
 // evenly spaced angles from 0 to the cut's scan angle. Throws, and nothing may be saved, when the
-// axis that should stand still moved by more than `landing` during a sweep, or when a sweep did not
-// cover its part of the cut: saying what TROT would have been enough, or where the rotator came to
-// rest short of its target.
+// axis that should stand still moved by more than `landing` during a sweep (AxisMoved), or when a
+// sweep did not cover its part of the cut: with the time that would have been enough
+// (CoverageShort), or where the rotator came to rest short of its target (StoppedShort).
 Placement placecut(const CutGeometry& cut, const std::vector<SweepScan>& scans, std::size_t count);
 
 // The check placecut makes of sweep `i` of the cut, alone: throws as placecut does.

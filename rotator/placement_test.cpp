@@ -1,4 +1,5 @@
 #include "rotator/placement.h"
+#include "rotator/sweepfailure.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,6 @@ Sweep elevationsweep(double az, double begin, int direction, double origin, doub
     s.direction = direction;
     s.begin = begin;
     s.origin = origin;
-    s.timekey = "TROT_VERTICAL";
     return s;
 }
 
@@ -69,19 +69,19 @@ TEST(Placement, ACutIsSavedOnlyWhereItWasMeasured) {
         SweepScan scan;
         const char* says;  // empty: placed
         const char* never = "";
+        std::int64_t enough = 0;  // a sweep out of time: the seconds that would have been enough
     } cases[] = {
         // An elevation axis stopping 2 degrees short of its end stop still covers the sweep.
         {"two short of the end stop", elevationscan(0, 0, 178, 3, 8, values), ""},
         {"six short, at rest long before the time is over", elevationscan(0, 0, 174, 3, 8, values),
          "the rotator came to rest at elevation 174.0, short of the 180 it was sent to, so the antenna covered only 0.0 "
-         "to 174.0 of the 180 degrees; no plot file was written",
+         "to 174.0 of the 180 degrees",
          "TROT"},
         {"still turning when the time ran out", elevationscan(0, 0, 180, 16, 8, values),
-         "in the 8 s of the scan the antenna covered only 0.0 to 90.0 of the 180 degrees; set TROT_VERTICAL = 18 or more"},
+         "in the 8 s of the scan the antenna covered only 0.0 to 90.0 of the 180 degrees", "", 18},
         // The azimuth unwinding while the elevation turns: the other axis must stand still.
         {"the azimuth moving", elevationscan(360, 0, 180, 8, 8, values, -40),
-         "the azimuth moved from 360.0 to 320.0 degrees while the elevation turned (it must stay within 3.0 degrees); "
-         "no plot file was written"},
+         "the azimuth moved from 360.0 to 320.0 degrees while the elevation turned (it must stay within 3.0 degrees)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,8 +94,15 @@ TEST(Placement, ACutIsSavedOnlyWhereItWasMeasured) {
         try {
             placecut(cut, {c.scan}, 181);
             ADD_FAILURE() << "placed";
+        } catch (const CoverageShort& e) {
+            EXPECT_EQ(e.what(), std::string(c.says));
+            EXPECT_EQ(e.enough, c.enough);
+            EXPECT_EQ(e.axis, Axis::elevation);
+            EXPECT_EQ(e.seconds, 8);
+            EXPECT_NEAR(e.speed, 11.25, 1e-9);  // 180 degrees in 16 s
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+            EXPECT_EQ(c.enough, 0) << "out of time, but not said so: " << e.what();
+            EXPECT_EQ(e.what(), std::string(c.says));
             if (*c.never) {
                 EXPECT_EQ(std::string(e.what()).find(c.never), std::string::npos) << e.what();
             }

@@ -7,13 +7,17 @@
 #include <string>
 #include <thread>
 
-#include "console/console.h"
 #include "numbers/decimals.h"
+#include "rotator/sweepfailure.h"
 
 namespace antscan {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+void show(const Progress& progress, std::string_view text) {
+    if (progress) progress(text);
+}
 
 double along(const TrackPoint& p, Axis axis) { return axis == Axis::azimuth ? p.azimuth : p.elevation; }
 
@@ -49,7 +53,7 @@ double startdelay(const std::vector<TrackPoint>& track, Axis axis, double from) 
     return 0;
 }
 
-Arrival turnto(Rotator& rot, const Position& goal, bool sent) {
+Arrival turnto(Rotator& rot, const Position& goal, bool sent, const Progress& progress) {
     const double azimuth = goal.azimuth, elevation = goal.elevation;
     std::vector<TrackPoint> track;
     Position now = rotatorposition(rot);
@@ -74,7 +78,7 @@ Arrival turnto(Rotator& rot, const Position& goal, bool sent) {
     std::vector<Position> recent;  // the last polls, to see the antenna at rest
     for (;;) {
         std::this_thread::sleep_for(pollinterval);
-        showprogress("Turning to " + target + (tilting ? "" : " degrees") + ": now at " + where(now));
+        show(progress, "Turning to " + target + (tilting ? "" : " degrees") + ": now at " + where(now));
         now = rotatorposition(rot);
         const auto t = Clock::now();
         track.push_back({clockseconds(t), now.azimuth, now.elevation});
@@ -108,19 +112,19 @@ Arrival turnto(Rotator& rot, const Position& goal, bool sent) {
         }
         const double seconds = std::chrono::duration<double>(t - began).count();
         if (t - lastprogress > std::chrono::seconds(10)) {
-            clearprogress();
+            show(progress, "");
             throw std::runtime_error("the rotator stopped at " + where(now) + " on its way to " + target +
                                      " and has come no closer for 10 s");
         }
         const double speed = std::max(trackspeed(track, Axis::azimuth), trackspeed(track, Axis::elevation));
         if (speed > 0 && seconds > 15 + 3 * initial / speed) {
-            clearprogress();
+            show(progress, "");
             throw std::runtime_error("the rotator has not come to rest within " + onedecimal(landing) + " degrees of " +
                                      target + " in " + onedecimal(seconds) + " s (it is at " + where(now) +
                                      " and turned at about " + onedecimal(speed) + " degrees per second)");
         }
     }
-    clearprogress();
+    show(progress, "");
     const Axis slower = std::abs(track.back().azimuth - track.front().azimuth) >=
                                 std::abs(track.back().elevation - track.front().elevation)
                             ? Axis::azimuth
@@ -138,16 +142,15 @@ Sweep clockwise(const TurnPlan& plan, double elevation) {
     return sweep;
 }
 
-std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, Clock::time_point until, const Waiter& wait) {
+std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, Clock::time_point until, const Waiter& wait,
+                                    const Progress& progress) {
     // How far the turn has gone, in its own direction.
     auto travelled = [&](const Position& p) { return sweep.direction * (axisvalue(sweep, p) - sweep.begin); };
     std::size_t next = 0;
     std::vector<TrackPoint> track;
     auto lost = [&](const NetError& e) {
-        clearprogress();
-        return std::runtime_error(std::string(e.what()) + " during the scan, with the antenna at " +
-                                  (track.empty() ? "its start" : onedecimal(track.back().azimuth) + " degrees") +
-                                  " when it was last seen; no plot file was written");
+        show(progress, "");
+        return RotatorLost(e.what(), track.empty() ? std::nullopt : std::optional<double>(track.back().azimuth));
     };
     // Each leg turns the sweep's axis; the other axis is sent where it came to rest, so that a
     // controller that landed a little short of it is not driven there during the sweep.
@@ -199,11 +202,11 @@ std::vector<TrackPoint> turnthrough(Rotator& rot, const Sweep& sweep, Clock::tim
         }
         const std::string left = std::to_string(static_cast<long>(
             std::ceil(std::chrono::duration<double>(until - Clock::now()).count())));
-        showprogress(sweep.label.empty()
+        show(progress, sweep.label.empty()
                          ? "Scanning: " + left + " s left, azimuth " + onedecimal(p.azimuth) + " degrees"
                          : sweep.label + ", " + left + " s left");
     }
-    clearprogress();
+    show(progress, "");
     return track;
 }
 

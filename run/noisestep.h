@@ -3,7 +3,10 @@
 
 #include <string>
 
-#include "analyser/link.h"
+#include <cstdint>
+#include <vector>
+
+#include "run/seams.h"
 #include "run/settings.h"
 
 namespace antscan {
@@ -12,6 +15,10 @@ namespace antscan {
 // strongest reading of the run (`strongest`, in millivolts) stands above the floor, warning where
 // that is too little to show a pattern's back, side lobes and nulls. Returns the floor as the
 // session file's "noise" line gives it, in dBm to a tenth.
-std::string measurenoisefloor(Link& TSA, const ScanSettings& settings, double strongest);
+std::string measurenoisefloor(Analyser& TSA, Operator& op, const ScanSettings& settings, double strongest);
+
+// One sweep of noisefloorseconds with the analyser's set-up as the scans left it (frequency,
+// points, RBW and unit), the port watched throughout; returns its readings in millivolts.
+std::vector<double> sweepnoise(Analyser& TSA, Operator& op, std::int64_t Npoints);
 
 }  // namespace antscan

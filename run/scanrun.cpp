@@ -16,7 +16,10 @@
 #include "plotfile/plotfile.h"
 #include "run/plotsave.h"
 #include "console/console.h"
+#include "run/devicenotes.h"
+#include "run/failurewords.h"
 #include "run/frequency.h"
+#include "run/realseams.h"
 #include "rotator/rotctld.h"
 #include "rotator/placement.h"
 #include "rotator/track.h"
@@ -92,6 +95,8 @@ void run() {
     showmsg({std::string(71, '-')});
     showmsg({"Listening for TSA on port", settings.TSAPORT});
     Link TSA = openlink(settings.TSAPORT);
+    ConsoleOperator op;
+    LinkAnalyser analyser(TSA);
     std::optional<Rotator> rot;
     RotatorGuard guard;
     TurnPlan plan;
@@ -118,7 +123,7 @@ void run() {
     showmsg({std::string(33, '-')});
 
     const std::string frequency = prompt("Enter operating frequency in MHz? ");
-    const bool ultra = settings.Ultra == "True";
+    const bool ultra = settings.ultra;
     const Frequency f = readfrequency(frequency, ultra);
     const std::string sweep = "sweep cw " + f.text + "M " + std::to_string(settings.Npoints);
     if (sweep.size() > maxcommandline) {
@@ -137,10 +142,10 @@ void run() {
     }
     sendcmd(TSA, sweep);
     sendcmd(TSA, "rbw 10");
-    readyreadout(TSA);
-    sendcmd(TSA, "sweeptime 0.5");
+    readyreadout(TSA, [&](const ReadoutChange& change) { showreadoutchange(op, change); });
+    analyser.setsweeptime("0.5", true);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    sendcmd(TSA, "sweeptime " + settings.Trot);
+    analyser.setsweeptime(settings.Trot, true);
 
     const bool planned = rot && settings.rotator->planned();
     const Replan replan{{settings.rotator ? settings.rotator->polarisations : "",
@@ -155,14 +160,15 @@ void run() {
         session.frequency = f.text;
         session.testname = testname;
         session.turn = plan;
-        runsession(TSA, *rot, settings, session);
+        RotctldTurner turner(*rot);
+        runsession(analyser, turner, op, settings, session);
         std::this_thread::sleep_for(std::chrono::seconds(5));
         closelink(TSA);
         return;
     }
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
-        const Arrival arrival = turnto(*rot, {plan.approach, elevation});
+        const Arrival arrival = turnto(*rot, {plan.approach, elevation}, false, consoleprogress());
         showmsg({"The antenna is at", onedecimal(arrival.rest.azimuth), "degrees, where the scan starts"});
         if (plan.plotoffset != 0) {
             showmsg({"The rotator's range holds no whole turn from START =", degreestext(r.start) + ":", "the turn goes from",
@@ -191,7 +197,7 @@ void run() {
         const RotatorSettings& r = *settings.rotator;
         try {
             track = turnthrough(*rot, turn, t0 + std::chrono::seconds(r.seconds),
-                                [&](Clock::time_point until) { watchuntil(TSA, until); });
+                                [&](Clock::time_point until) { watchuntil(TSA, until); }, consoleprogress());
         } catch (const std::exception&) {
             // The analyser is not left sweeping when the rotator is lost.
             try {
@@ -204,12 +210,7 @@ void run() {
         sendcmd(TSA, "pause");
         rotatorstop(*rot);
     } else {
-        std::int64_t seconds = 0;
-        if (!readwhole(settings.Trot, seconds)) {
-            throw std::runtime_error("the scan time TROT \"" + settings.Trot + "\" in section [TSA] of " +
-                                     settingsfilename + " is not a whole number of seconds");
-        }
-        scanwait(TSA, seconds);
+        scanwait(TSA, settings.trotseconds);
         sendcmd(TSA, "pause");
     }
     sendcmd(TSA, "data 2");
@@ -218,7 +219,8 @@ void run() {
     const bool toprompt = TSA.prompts;
     Placement placed;  // where the rotator stood for each value
     std::vector<double> valLin = capturetrace(TSA, settings.Npoints);
-    if (toprompt) showpointsadvice(static_cast<std::int64_t>(valLin.size()), settings.Npoints, settingsfilename);
+    showreadcount(op, valLin.size(), toprompt, settings.Npoints);
+    if (toprompt) showpointsadvice(op, static_cast<std::int64_t>(valLin.size()), settings.Npoints, settingsfilename);
     if (rot) {
         const RotatorSettings& r = *settings.rotator;
         const CutGeometry cut{{turn}, r.angle, plan.whole};
@@ -229,7 +231,7 @@ void run() {
     const std::vector<double> valNorm = normalisetrace(valLin, settings.Nlevel);
     const PlotAnswers answers = writeplotfile(plot, testname, valNorm);
     if (settings.noisefloor) {
-        recordsinglecut(TSA, settings, {f.text, testname, session.rotatorname,
+        recordsinglecut(analyser, op, settings, {f.text, testname, session.rotatorname,
                                         rot ? std::optional<double>(settings.rotator->start) : std::nullopt, answers,
                                         valLin, valNorm, placed.azimuth, placed.elevation});
     }
@@ -246,7 +248,7 @@ int scanrun() {
         run();
         return 0;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "antscan: %s\n", e.what());
+        std::fprintf(stderr, "antscan: %s\n", singlecutwords(e).c_str());
         std::fflush(stderr);
         return 1;
     }

@@ -17,6 +17,8 @@
 #include "numbers/decimals.h"
 #include "rotator/turn.h"
 #include "run/cutfilename.h"
+#include "run/devicenotes.h"
+#include "run/failurewords.h"
 #include "run/noisestep.h"
 #include "units/scale.h"
 
@@ -39,15 +41,15 @@ struct Measured {
 
 // The state of a session: its settings, what has been measured, and the answers.
 struct Session {
-    Link& TSA;
-    Rotator& rot;
+    Analyser& TSA;
+    Turner& rot;
+    Operator& op;
     const ScanSettings& settings;
     const SessionStart& start;
     std::vector<Measured> done;
     PlotAnswers answers;
     double Vmax = 0;  // the strongest reading of the session so far (NORM 99)
     bool rescaled = false;
-    std::string sweeptime;        // what the analyser's sweep time is set to
     std::size_t sessioncuts = 0;  // the cuts the session file on disk holds
     std::string sessionsaved;     // where it is
     std::size_t first = 0;        // the first cut this run measures (a resumed plan's next)
@@ -60,7 +62,7 @@ struct Session {
     std::string sessionfile() const { return sessionfilename(settings.Path, start.testname); }
 };
 
-bool vertical(const Sweep& sweep) { return sweep.timekey == "TROT_VERTICAL"; }
+bool vertical(const Sweep& sweep) { return sweep.axis == Axis::elevation; }
 
 std::int64_t sweepseconds(const Session& s, const Sweep& sweep) {
     return vertical(sweep) ? s.rotator().verticalseconds : s.rotator().seconds;
@@ -103,7 +105,7 @@ std::string sessiontextnow(const Session& s) {
     h.angles = perkind(s, degreestext(s.rotator().angle), half ? "180" : "360");
     h.trot = perkind(s, s.settings.Trot, s.rotator().verticaltrot);
     h.norm = std::to_string(s.settings.Nlevel);
-    h.analyser = s.settings.Ultra == "True" ? "TinySA Ultra" : "TinySA basic";
+    h.analyser = s.settings.ultra ? "TinySA Ultra" : "TinySA basic";
     h.rotator = s.start.rotatorname;
     h.start = degreestext(s.rotator().start);
     h.noise = s.noise;
@@ -178,7 +180,7 @@ std::string kept(const Session& s) {
 // --- The steps of a cut ------------------------------------------------------------------------
 
 // Turns the antenna to where the cut's first sweep starts.
-Arrival movetocut(Session& s, const Cut& cut, bool sent) { return turnto(s.rot, cut.geometry.sweeps.front().approach, sent); }
+Arrival movetocut(Session& s, const Cut& cut, bool sent) { return s.rot.turnto(cut.geometry.sweeps.front().approach, sent); }
 
 // Before the first go-ahead: both axes' speeds, measured on the moves to the first cut (with a
 // short tilt first where the plan turns the elevation and the move would not show its speed), and
@@ -191,7 +193,7 @@ Arrival approachplan(Session& s) {
     // Where the move to the first cut would not show an axis's speed, the antenna goes there by
     // way of a point 10 degrees off it on that axis.
     Arrival probe;
-    const Position now = rotatorposition(s.rot);
+    const Position now = s.rot.position();
     const RotatorRange& r = s.start.range;
     Position via = target;
     if (std::abs(now.azimuth - target.azimuth) < 10) {
@@ -200,8 +202,8 @@ Arrival approachplan(Session& s) {
     if (tilts && std::abs(now.elevation - target.elevation) < 10) {
         via.elevation = target.elevation + 10 <= r.maxel ? target.elevation + 10 : target.elevation - 10;
     }
-    if (via.azimuth != target.azimuth || via.elevation != target.elevation) probe = turnto(s.rot, via);
-    Arrival arrival = turnto(s.rot, target);
+    if (via.azimuth != target.azimuth || via.elevation != target.elevation) probe = s.rot.turnto(via, false);
+    Arrival arrival = s.rot.turnto(target, false);
     if (!(arrival.azspeed > 0)) arrival.azspeed = probe.azspeed;
     if (!(arrival.elspeed > 0)) arrival.elspeed = probe.elspeed;
     if (!(arrival.startup > 0)) arrival.startup = probe.startup;
@@ -219,43 +221,41 @@ void adviseplan(const Session& s, const Arrival& arrival) {
     if (!azcuts.empty()) {
         const std::string advice = speedadvice(name(azcuts), "azimuth", s.rotator().angle, arrival.azspeed,
                                                arrival.startup, s.rotator().seconds, "TROT");
-        if (!advice.empty()) showmsg({advice});
+        if (!advice.empty()) say(s.op, {advice});
     }
     if (!vcuts.empty()) {
         const std::string advice = speedadvice("each sweep of " + name(vcuts), "elevation", 180, arrival.elspeed,
                                                arrival.startup, s.rotator().verticalseconds, "TROT_VERTICAL");
-        if (!advice.empty()) showmsg({advice});
+        if (!advice.empty()) say(s.op, {advice});
     }
 }
 
 // One sweep: the analyser sweeps while the rotator turns; then the readings are read back.
 SweepScan scansweep(Session& s, const Sweep& sweep) {
     const std::string& wanted = vertical(sweep) ? s.rotator().verticaltrot : s.settings.Trot;
-    if (wanted != s.sweeptime) {
-        sendcmd(s.TSA, "sweeptime " + wanted);
-        s.sweeptime = wanted;
-    }
+    s.TSA.setsweeptime(wanted);
     SweepScan scan;
     scan.seconds = sweepseconds(s, sweep);
-    const auto t0 = sendcmd(s.TSA, "resume");
+    const auto t0 = s.TSA.send("resume");
     scan.t0 = clockseconds(t0);
     try {
-        scan.track = turnthrough(s.rot, sweep, t0 + std::chrono::seconds(scan.seconds),
-                                 [&](Clock::time_point until) { watchuntil(s.TSA, until); });
+        scan.track = s.rot.turnthrough(sweep, t0 + std::chrono::seconds(scan.seconds),
+                                       [&](Clock::time_point until) { s.TSA.watchuntil(until); });
     } catch (const std::exception&) {
         // The analyser is not left sweeping when the rotator is lost.
         try {
-            sendcmd(s.TSA, "pause");
+            s.TSA.send("pause");
         } catch (const std::exception&) {
             // It has gone too.
         }
         throw;
     }
-    sendcmd(s.TSA, "pause");
-    rotatorstop(s.rot);
-    sendcmd(s.TSA, "data 2");
-    flush(s.TSA);
-    scan.valLin = capturetrace(s.TSA, s.settings.Npoints);
+    s.TSA.send("pause");
+    s.rot.stop();
+    s.TSA.send("data 2");
+    s.TSA.flush();
+    scan.valLin = s.TSA.capture(s.settings.Npoints);
+    showreadcount(s.op, scan.valLin.size(), s.TSA.prompts(), s.settings.Npoints);
     return scan;
 }
 
@@ -268,20 +268,20 @@ std::vector<SweepScan> scancut(Session& s, const Cut& cut, std::size_t k) {
                       (cut.geometry.sweeps.size() > 1 ? " (sweep " + std::to_string(i + 1) + " of " +
                                                             std::to_string(cut.geometry.sweeps.size()) + ")"
                                                       : "");
-        if (i > 0) turnto(s.rot, sweep.approach);
-        const bool toprompt = s.TSA.prompts;
+        if (i > 0) s.rot.turnto(sweep.approach, false);
+        const bool toprompt = s.TSA.prompts();
         scans.push_back(scansweep(s, sweep));
         // A sweep that did not cover its part of the cut ends the cut now, not after the next one.
         checksweep(cut.geometry, i, scans.back());
         if (toprompt && k == 0 && i == 0) {
-            showpointsadvice(static_cast<std::int64_t>(scans.back().valLin.size()), s.settings.Npoints, settingsfilename);
+            showpointsadvice(s.op, static_cast<std::int64_t>(scans.back().valLin.size()), s.settings.Npoints, settingsfilename);
         }
     }
     return scans;
 }
 
-void askpolarisation(const Cut& cut) {
-    prompt(std::string("Turn the antenna on its mount (or switch the feed) to ") +
+void askpolarisation(Session& s, const Cut& cut) {
+    s.op.ask(std::string("Turn the antenna on its mount (or switch the feed) to ") +
            (cut.polarisation == 'H' ? "horizontal" : "vertical") + " polarisation and press <ENTER> to go on ");
 }
 
@@ -290,12 +290,12 @@ void askpolarisation(const Cut& cut) {
 std::exception_ptr askantenna(Session& s, const Cut& cut, std::size_t k) {
     if (k + 1 < s.count()) {
         const Position next = s.start.cuts.cuts[k + 1].geometry.sweeps.front().approach;
-        rotatorset(s.rot, next.azimuth, next.elevation);
+        s.rot.set(next);
     }
     try {
-        s.answers.name = prompt("Name of antenna? ");
-        s.answers.elements = prompt("How many elements? ");
-        if (!cut.polarisation) s.answers.polarisation = prompt("What polarisation (H or V)? ");
+        s.answers.name = s.op.ask("Name of antenna? ");
+        s.answers.elements = s.op.ask("How many elements? ");
+        if (!cut.polarisation) s.answers.polarisation = s.op.ask("What polarisation (H or V)? ");
     } catch (const std::exception&) {
         return std::current_exception();
     }
@@ -327,7 +327,7 @@ void savecut(Session& s, Measured m, std::size_t k) {
     s.done.push_back(std::move(m));
     if (stronger && s.done.size() > 1) {
         if (!s.rescaled) {
-            showmsg({"Cut", s.number(k), "is the strongest yet: the earlier cuts' files are rewritten on the session's scale"});
+            say(s.op, {"Cut", s.number(k), "is the strongest yet: the earlier cuts' files are rewritten on the session's scale"});
             s.rescaled = true;
         }
         for (std::size_t i = 0; i + 1 < s.done.size(); ++i) {
@@ -409,7 +409,7 @@ double strongest(const Session& s) {
 // With NOISEFLOOR, after the last cut: the floor, into the session file. The cuts are saved before
 // the operator is asked, so neither the end of input nor the interrupt key here loses any.
 void noisestep(Session& s) {
-    s.noise = measurenoisefloor(s.TSA, s.settings, strongest(s));
+    s.noise = measurenoisefloor(s.TSA, s.op, s.settings, strongest(s));
     const std::string session = sessiontextnow(s);
     try {
         savewhole(s.sessionfile(), session, "the session file");
@@ -433,10 +433,10 @@ std::string speedadvice(const std::string& cuts, const std::string& axis, double
            " or more";
 }
 
-void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const SessionStart& start) {
-    Session s{TSA, rot, settings, start, {}, {}, 0, false, settings.Trot, 0, {}, 0, {}, {}};
+void runsession(Analyser& TSA, Turner& rot, Operator& op, const ScanSettings& settings, const SessionStart& start) {
+    Session s{TSA, rot, op, settings, start, {}, {}, 0, false, 0, {}, 0, {}, {}};
     takeup(s, start.kept);
-    if (s.first > 0) interruptnote("antscan: interrupted; " + kept(s) + "\n");
+    if (s.first > 0) s.op.note("antscan: interrupted; " + kept(s) + "\n");
     const std::size_t n = s.count();
     const bool ask = unanswered(s);
     try {
@@ -444,17 +444,17 @@ void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const Ses
             const Cut& cut = start.cuts.cuts[k];
             if (k == s.first) {
                 const Arrival arrival = approachplan(s);
-                showmsg({"The antenna is at", onedecimal(arrival.rest.azimuth), "degrees, elevation",
+                say(s.op, {"The antenna is at", onedecimal(arrival.rest.azimuth), "degrees, elevation",
                          onedecimal(arrival.rest.elevation) + ",",
                          k == 0 ? "where the first cut starts" : "where cut " + std::to_string(k + 1) + " starts"});
                 if (start.turn.plotoffset != 0) {
-                    showmsg({"The rotator's range holds no whole turn from START =", degreestext(s.rotator().start) + ":",
+                    say(s.op, {"The rotator's range holds no whole turn from START =", degreestext(s.rotator().start) + ":",
                              "the azimuth cuts turn between", degreestext(start.turn.begin), "and",
                              degreestext(start.turn.begin + 360) + ",", "and the plot's 0 degrees stays at START"});
                 }
                 for (const Cut& c : start.cuts.cuts) {
                     if (c.halfplane) {
-                        showmsg({"The rotator cannot reach START + 180 =", degreestext(s.rotator().start + 180),
+                        say(s.op, {"The rotator cannot reach START + 180 =", degreestext(s.rotator().start + 180),
                                  "degrees: the vertical cut measures the half plane at START, from elevation",
                                  degreestext(start.range.minel), "up"});
                         break;
@@ -462,18 +462,18 @@ void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const Ses
                 }
                 adviseplan(s, arrival);
                 if (k == 0) {
-                    prompt("Ready: press <ENTER> to start the " + std::to_string(n) + (n == 1 ? " cut" : " cuts") +
+                    s.op.ask("Ready: press <ENTER> to start the " + std::to_string(n) + (n == 1 ? " cut" : " cuts") +
                            " of the plan ");
                 } else {
-                    prompt("Ready: press <ENTER> to resume the plan at cut " + s.number(k) + " ");
-                    if (cut.polarisation != start.cuts.cuts[k - 1].polarisation) askpolarisation(cut);
+                    s.op.ask("Ready: press <ENTER> to resume the plan at cut " + s.number(k) + " ");
+                    if (cut.polarisation != start.cuts.cuts[k - 1].polarisation) askpolarisation(s, cut);
                 }
             } else {
                 // The move to this cut went out while the antenna's questions were asked.
                 movetocut(s, cut, k == s.first + 1 && ask);
-                if (cut.polarisation != start.cuts.cuts[k - 1].polarisation) askpolarisation(cut);
+                if (cut.polarisation != start.cuts.cuts[k - 1].polarisation) askpolarisation(s, cut);
             }
-            showmsg({"Running cut", s.number(k) + ":", cutlabel(cut)});
+            say(s.op, {"Running cut", s.number(k) + ":", cutlabel(cut)});
             const std::vector<SweepScan> scans = scancut(s, cut, k);
             std::size_t count = 0;
             for (const SweepScan& scan : scans) count += scan.valLin.size();
@@ -483,7 +483,7 @@ void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const Ses
             savecut(s, {cut, settings.Path + cutfilename(start.cuts, cut, start.testname), placed.values, placed.azimuth,
                         placed.elevation, stamp, {}, {}},
                     k);
-            interruptnote("antscan: interrupted; " + kept(s) + "\n");
+            s.op.note("antscan: interrupted; " + kept(s) + "\n");
             if (k == s.first && ask) {
                 // The cut is saved before its questions, so that neither the end of input nor the
                 // interrupt key there loses it; the answers then go into its files.
@@ -491,23 +491,21 @@ void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const Ses
                 saveanswers(s);
                 if (unanswered) std::rethrow_exception(unanswered);
             }
-            showmsg({"Saved cut", s.number(k), "(" + cutlabel(cut) + ")", "to file", s.done.back().file.substr(settings.Path.size())});
+            say(s.op, {"Saved cut", s.number(k), "(" + cutlabel(cut) + ")", "to file", s.done.back().file.substr(settings.Path.size())});
         }
         if (settings.noisefloor) noisestep(s);
     } catch (const std::exception& e) {
-        interruptnote("");
-        // "No plot file was written" is said of the cut under way, not of the ones kept.
-        std::string what = e.what();
-        const std::string none = "; no plot file was written";
-        if (const std::size_t at = what.rfind(none);
-            at != std::string::npos && at + none.size() == what.size() && s.done.size() < n) {
-            what.resize(at);
-            what += "; cut " + std::to_string(s.done.size() + 1) + " (" + cutlabel(start.cuts.cuts[s.done.size()]) +
-                    ") was not saved";
+        s.op.note("");
+        // A failure that lost a cut is said of the cut under way, not of the ones kept.
+        std::string what = failurewords(e);
+        if (losescut(e)) {
+            what += s.done.size() < n ? "; cut " + std::to_string(s.done.size() + 1) + " (" +
+                                            cutlabel(start.cuts.cuts[s.done.size()]) + ") was not saved"
+                                      : "; no plot file was written";
         }
         throw std::runtime_error(what + "; " + kept(s));
     }
-    interruptnote("");
+    s.op.note("");
 }
 
 }  // namespace antscan

@@ -4,12 +4,11 @@
 
 #include <string>
 
-#include "analyser/link.h"
 #include "plotfile/plotfile.h"
 #include "rotator/cutplan.h"
-#include "rotator/rotctld.h"
 #include "rotator/turnplan.h"
 #include "run/resume.h"
+#include "run/seams.h"
 #include "run/settings.h"
 
 namespace antscan {
@@ -29,7 +28,7 @@ struct SessionStart {
 // and at each change of polarisation, the antenna's name and elements after the first; then, with
 // NOISEFLOOR, the noise floor. An error, or the end of input, keeps the cuts measured so far in
 // their files and says which.
-void runsession(Link& TSA, Rotator& rot, const ScanSettings& settings, const SessionStart& start);
+void runsession(Analyser& TSA, Turner& rot, Operator& op, const ScanSettings& settings, const SessionStart& start);
 
 // The time a sweep of `angle` degrees needs at `speed` and the advice when `seconds` is less:
 // "cuts 1 and 3" ... "set TROT = 63 or more"; empty when the time is enough or the speed unknown.

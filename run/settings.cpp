@@ -230,7 +230,7 @@ ScanSettings parsesettings(std::string_view text, const std::string& filename) {
     };
     ScanSettings s;
     s.TSAPORT = lookup("PORTS", "TSAPORT");
-    s.Ultra = lookup("TSA", "ULTRA");
+    s.ultra = lookup("TSA", "ULTRA") == "True";
     s.Npoints = whole("TSA", "POINTS");
     s.Nlevel = whole("TSA", "NORM");
     s.Ang = lookup("TSA", "ANGLES");
@@ -244,7 +244,14 @@ ScanSettings parsesettings(std::string_view text, const std::string& filename) {
         }
         s.noisefloor = value == "True";
     }
-    if (parsed.sections.count("ROTATOR")) s.rotator = rotatorsettings(parsed, s, filename);
+    if (parsed.sections.count("ROTATOR")) {
+        s.rotator = rotatorsettings(parsed, s, filename);
+        s.trotseconds = s.rotator->seconds;
+    } else if (!readwhole(s.Trot, s.trotseconds)) {
+        // The operator's own timing needs whole seconds too: refused now, before the first question.
+        fail("the scan time TROT \"" + s.Trot + "\" in section [TSA] of " + filename +
+             " is not a whole number of seconds");
+    }
     return s;
 }
 

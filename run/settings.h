@@ -31,11 +31,12 @@ struct RotatorSettings {
 
 struct ScanSettings {
     std::string TSAPORT;  // serial port name, handed unchanged to the link
-    std::string Ultra;    // "True" (exactly) marks the Ultra model
+    bool ultra = false;   // ULTRA = True (exactly) marks the Ultra model
     std::int64_t Npoints = 0;
     std::int64_t Nlevel = 0;  // 99 means: normalise to the strongest reading
     std::string Ang;          // scan angle text; exactly "180" marks a 180-degree plot
-    std::string Trot;         // scan time in whole seconds, kept as text
+    std::string Trot;         // scan time in whole seconds, as the text sent to the analyser
+    std::int64_t trotseconds = 0;  // the same, read as whole seconds
     std::string Mycall;
     std::string Path;  // prefix glued in front of the plot file name
     // NOISEFLOOR = True in [TSA]: after the last scan the range's noise floor is measured with the

@@ -24,11 +24,12 @@ const std::string good =
 TEST(Settings, ReadsEveryKey) {
     const ScanSettings s = parsesettings(good, "Skellarith.config");
     EXPECT_EQ(s.TSAPORT, "/dev/ttyACM0");
-    EXPECT_EQ(s.Ultra, "False");
+    EXPECT_FALSE(s.ultra);
     EXPECT_EQ(s.Npoints, 450);
     EXPECT_EQ(s.Nlevel, 99);
     EXPECT_EQ(s.Ang, "360");
     EXPECT_EQ(s.Trot, "60");
+    EXPECT_EQ(s.trotseconds, 60);
     EXPECT_EQ(s.Mycall, "G4XYZ");
     EXPECT_EQ(s.Path, "plots/");
 }
@@ -59,7 +60,7 @@ TEST(Settings, SyntaxThatReads) {
         {"lower-case key", with("MYCALL = G4XYZ", "mycall=G4XYZ"), &ScanSettings::Mycall, "G4XYZ"},
         {"mixed-case key", with("MYCALL = G4XYZ", "MyCall = G4XYZ"), &ScanSettings::Mycall, "G4XYZ"},
         {"blanks and tabs around", with("TROT = 60", " \t TROT \t=  30 \t"), &ScanSettings::Trot, "30"},
-        {"inline comment kept as text", with("TROT = 60", "TROT = 30 ; seconds"), &ScanSettings::Trot, "30 ; seconds"},
+        {"inline comment kept as text", with("MYCALL = G4XYZ", "MYCALL = G4XYZ ; me"), &ScanSettings::Mycall, "G4XYZ ; me"},
         {"separator inside value", with("PATH = plots/", "PATH = C:\\plots\\"), &ScanSettings::Path, "C:\\plots\\"},
         {"first separator splits", with("TSAPORT = /dev/ttyACM0", "TSAPORT = a=b:c"), &ScanSettings::TSAPORT, "a=b:c"},
         {"empty value", with("PATH = plots/", "PATH ="), &ScanSettings::Path, ""},
@@ -88,6 +89,20 @@ TEST(Settings, WholeNumbers) {
     EXPECT_EQ(points("-3"), -3);
     EXPECT_EQ(points("0007"), 7);
     EXPECT_EQ(points("-9223372036854775808"), INT64_MIN);
+}
+
+// ULTRA marks the Ultra only as exactly True; anything else is the basic model.
+TEST(Settings, UltraOnlyForExactlyTrue) {
+    const struct {
+        const char* value;
+        bool ultra;
+    } cases[] = {{"True", true}, {"true", false}, {"TRUE", false}, {"False", false}, {"yes", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string t = good;
+        t.replace(t.find("ULTRA = False"), 13, std::string("ULTRA = ") + c.value);
+        EXPECT_EQ(parsesettings(t, "Skellarith.config").ultra, c.ultra);
+    }
 }
 
 struct Rejected {
@@ -122,6 +137,11 @@ TEST(Settings, FaultsNameFileLineOrKey) {
         {"section twice", good + "[TSA]\n", "line 12: section [TSA] appears a second time (first on line 3)"},
         {"key twice, other case", with("NORM = 99", "NORM = 99\nnorm = 98"),
          "line 7: key norm appears a second time in section [TSA] (first on line 6)"},
+        // Without a rotator the operator times the scan, but TROT is still whole seconds: refused at
+        // once, not after the set-up and the go-ahead.
+        {"scan time with a comment", with("TROT = 60", "TROT = 60 ; s"),
+         "the scan time TROT \"60 ; s\" in section [TSA] of Skellarith.config is not a whole number of seconds"},
+        {"scan time not whole", with("TROT = 60", "TROT = 60.5"), "TROT \"60.5\" in section [TSA]"},
     };
     for (const Rejected& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,12 +5,12 @@
 #include <stdexcept>
 
 #include "angles/angles.h"
-#include "console/console.h"
 #include "plotfile/filenames.h"
 #include "plotfile/recovery.h"
 #include "plotfile/sessionfile.h"
 #include "numbers/decimals.h"
 #include "units/levels.h"
+#include "run/failurewords.h"
 #include "run/noisestep.h"
 
 namespace antscan {
@@ -27,7 +27,7 @@ std::string sessiontextof(const ScanSettings& settings, const SingleCut& cut, co
     h.angles = "azimuth " + span;
     h.trot = "azimuth " + settings.Trot;
     h.norm = std::to_string(settings.Nlevel);
-    h.analyser = settings.Ultra == "True" ? "TinySA Ultra" : "TinySA basic";
+    h.analyser = settings.ultra ? "TinySA Ultra" : "TinySA basic";
     h.rotator = cut.rotatorname;
     h.start = cut.start ? degreestext(*cut.start) : "";
     h.noise = noise;
@@ -63,21 +63,21 @@ void save(const std::string& path, const std::string& text, const std::string& p
 
 }  // namespace
 
-void recordsinglecut(Link& TSA, const ScanSettings& settings, const SingleCut& cut) {
+void recordsinglecut(Analyser& TSA, Operator& op, const ScanSettings& settings, const SingleCut& cut) {
     const std::string path = sessionfilename(settings.Path, cut.testname);
     const std::string plotfile = plotname(cut.testname);
     save(path, sessiontextof(settings, cut, ""), plotfile);
     std::string noise;
-    interruptnote("antscan: interrupted; the cut is kept in " + plotfile + " and " + sessionname(cut.testname) + "\n");
+    op.note("antscan: interrupted; the cut is kept in " + plotfile + " and " + sessionname(cut.testname) + "\n");
     try {
         const double strongest = cut.valLin.empty() ? 0 : *std::max_element(cut.valLin.begin(), cut.valLin.end());
-        noise = measurenoisefloor(TSA, settings, strongest);
+        noise = measurenoisefloor(TSA, op, settings, strongest);
     } catch (const std::exception& e) {
-        interruptnote("");
-        throw std::runtime_error(std::string(e.what()) + "; the cut is kept in " + plotfile + " and " +
+        op.note("");
+        throw std::runtime_error(singlecutwords(e) + "; the cut is kept in " + plotfile + " and " +
                                  sessionname(cut.testname));
     }
-    interruptnote("");
+    op.note("");
     save(path, sessiontextof(settings, cut, noise), plotfile);
 }
 

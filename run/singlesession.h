@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "analyser/link.h"
 #include "plotfile/plotfile.h"
+#include "run/seams.h"
 #include "run/settings.h"
 
 namespace antscan {
@@ -24,6 +24,6 @@ struct SingleCut {
 
 // Writes the cut's session file, then measures the noise floor and writes it again with the
 // floor. Throws naming what could not be written; the plot file is kept either way.
-void recordsinglecut(Link& TSA, const ScanSettings& settings, const SingleCut& cut);
+void recordsinglecut(Analyser& TSA, Operator& op, const ScanSettings& settings, const SingleCut& cut);
 
 }  // namespace antscan
