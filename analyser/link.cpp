@@ -150,8 +150,10 @@ std::string readline(Link& link, bool atprompt, std::chrono::steady_clock::durat
 void watchuntil(Link& link, std::chrono::steady_clock::time_point until) {
     using namespace std::chrono;
     for (;;) {
-        const auto left = duration_cast<milliseconds>(until - steady_clock::now()).count();
-        if (left <= 0) return;
+        // The wait is never cut short: a part of a millisecond left is waited as a whole one.
+        const auto remaining = until - steady_clock::now();
+        if (remaining <= steady_clock::duration::zero()) return;
+        const auto left = ceil<milliseconds>(remaining).count();
         char chunk[4096];
         const std::size_t n = serialread(link.port, chunk, sizeof chunk, static_cast<int>(std::min<long long>(left, 1000)));
         if (n == 0) continue;

@@ -46,6 +46,15 @@ TEST_F(LinkOverPty, MissingEchoCostsOneTimeout) {
     EXPECT_EQ(pty.received(), "rbw 10\r\n");
 }
 
+TEST_F(LinkOverPty, WatchingThePortNeverEndsBeforeItsMoment) {
+    // Waits ending a fraction of a millisecond from a whole one: none may end early.
+    for (const auto wait : {1500us, 2300us, 700us, 10900us}) {
+        const auto until = Clock::now() + wait;
+        watchuntil(link, until);
+        EXPECT_GE(Clock::now(), until) << "a wait of " << wait.count() << " us";
+    }
+}
+
 TEST_F(LinkOverPty, OnceTheAnalyserEchoesEveryCommandEndsAtItsOwnEcho) {
     // A greeting waiting at open, a surplus reply line and a double prompt: the analyser's
     // replies for three commands, all there before the first command goes out.
