@@ -5,11 +5,6 @@
 #   2. every unit and end-to-end test again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the release packages (scripts/release.sh), checked by tests/packages.sh;
 #   4. each fuzz target for FUZZ_SECONDS (default 60) under the same sanitizers.
-# The end-to-end tests mostly sit in the program's real waits, so the builds that later steps need
-# run beside them at the lowest priority, taking only the cores the tests leave idle; the Wine and
-# the sanitizer runs go side by side; ctest starts the longest native and sanitizer tests first
-# (tests/costs.txt); the fuzz targets run one per core. Each step's output goes to build-logs/ and is shown when the step
-# ends, with its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -33,128 +28,20 @@ for need in "${needs[@]}"; do
   fi
 done
 
-cores=$(nproc)
-began=$(date +%s)
-logs="$root/build-logs"
-rm -rf "$logs"
-mkdir -p "$logs"
+bash scripts/build-windows.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANTSCAN_WINE_EXE="$root/build-win/antscan.exe" >/dev/null
+cmake --build build -j "$(nproc)"
 
-# Steps that run in the background, by name: each writes its log and, when it ends, its status.
-declare -A steps=()
-# Ends every background step and whatever it started, when the command stops early.
-stopall() {
-  local pid
-  for pid in "$@"; do
-    stopall $(ps -o pid= --ppid "$pid" 2>/dev/null || true)
-    kill "$pid" 2>/dev/null || true
-  done
-}
-cleanup() {
-  stopall "${steps[@]}"
-  wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
-# step NAME COMMAND...: runs the command in the background, its output in build-logs/NAME.log.
-step() {
-  local name=$1
-  shift
-  (
-    start=$(date +%s)
-    # The command stops at its first failing command, as the whole test command does.
-    set +e
-    (
-      set -e
-      "$@"
-    ) >"$logs/$name.log" 2>&1
-    status=$?
-    echo "$(($(date +%s) - start))" >"$logs/$name.seconds"
-    exit "$status"
-  ) &
-  steps[$name]=$!
-}
-# finish NAME: waits for the step, shows its log and time; a failed step ends the command.
-finish() {
-  local name=$1 status=0
-  [ -n "${steps[$name]:-}" ] || return 0  # finished already
-  wait "${steps[$name]}" || status=$?
-  unset "steps[$name]"
-  cat "$logs/$name.log"
-  echo "== $name: $(cat "$logs/$name.seconds" 2>/dev/null || echo '?') s$([ "$status" -eq 0 ] || echo ", FAILED") (at $(($(date +%s) - began)) s)"
-  if [ "$status" -ne 0 ]; then
-    echo "The step \"$name\" failed (its log: build-logs/$name.log)."
-    exit 1
-  fi
-}
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-buildnative() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANTSCAN_WINE_EXE="$root/build-win/antscan.exe" >/dev/null
-  cmake --build build -j "$cores"
-}
-buildasan() {
-  CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$sanitize" >/dev/null
-  cmake --build build-asan -j "$cores"
-}
-buildfuzz() {
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANTSCAN_FUZZ=ON -DANTSCAN_TESTS=OFF >/dev/null
-  cmake --build build-fuzz -j "$cores"
-}
-
-# ctest orders tests by what each took last time, longest first, so that no long test starts last
-# and runs on alone. A fresh build has no such record: it starts from the times in tests/costs.txt.
-seedcosts() {  # build-dir, then the prefixes its test names take ("" for none)
-  local record="$1/Testing/Temporary/CTestCostData.txt" prefix
-  shift
-  [ -f "$record" ] || [ ! -f tests/costs.txt ] && return 0
-  mkdir -p "$(dirname "$record")"
-  for prefix in "$@"; do
-    awk -v prefix="$prefix" '!/^#/ && NF == 2 { print prefix $2, 1, $1 }' tests/costs.txt
-  done >"$record"
-}
-
-# The Linux build first: its end-to-end tests start while everything else is built.
-step native-build buildnative
-finish native-build
-# Every timed check logs its margins; the tightest of each kind are shown at the end.
-rm -f build/margins-*.tsv build-asan/margins-*.tsv
-# Not the Wine runs: the longest are the rotator runs, and three of them at once under Wine were seen
-# to let the simulator's samples of the turning rotator lag; they keep the order the tests are written in.
-seedcosts build ""
-# End-to-end runs mostly sit in the program's own waits, so several share a core.
-step native-tests env ANTSCAN_MARGIN_LOG="$root/build/margins-native.tsv" \
-  ctest --test-dir build --output-on-failure -LE wine -j $((cores * 4))
-
-# The other builds, one after another beside the tests, at the lowest priority: they take only
-# the cores the tests leave idle, and a test's process runs as soon as it wakes.
-# BUILD_NICE sets that priority otherwise (0 on a machine shared with other work at normal priority,
-# where the lowest would starve them).
-buildrest() {
-  renice -n "${BUILD_NICE:-19}" -p "$BASHPID" >/dev/null
-  bash scripts/build-windows.sh
-  echo "== the Windows build is done (at $(($(date +%s) - began)) s)"
-  touch "$logs/windows-built"
-  buildasan
-  echo "== the sanitizer build is done (at $(($(date +%s) - began)) s)"
-  touch "$logs/asan-built"
-  buildfuzz
-  # The release packages, built now, checked after the tests.
-  bash scripts/release.sh
-}
-step builds buildrest
-waitfor() {  # a mark the builds step leaves when a build is done
-  while [ ! -f "$logs/$1" ]; do
-    if [ -f "$logs/builds.seconds" ]; then  # the builds step has ended
-      finish builds
-      [ -f "$logs/$1" ] && return 0
-      echo "The builds ended without $1."
-      exit 1
-    fi
-    sleep 2
-  done
-}
+CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$sanitize" >/dev/null
+cmake --build build-asan -j "$(nproc)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANTSCAN_FUZZ=ON -DANTSCAN_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j "$(nproc)"
 
 # Wine runs console programs headless; its server starts once, detached from every output.
 export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 unset DISPLAY
+trap 'wineserver -k 2>/dev/null || true' EXIT
 winesetup() {
   local try
   for try in 1 2 3; do
@@ -177,62 +64,45 @@ winesetup() {
   echo "Wine could start no program in a new prefix at $WINEPREFIX."
   return 1
 }
-step wine-setup winesetup
-finish wine-setup
-finish native-tests
+winesetup
+# The first start of a program in a new prefix has been seen to fail without a word; start each
+# Windows test program once before its tests are timed and judged.
+for exe in build-win/tests/*.exe; do
+  wine "$exe" --gtest_list_tests </dev/null >/dev/null 2>&1 || true
+done
 
+# How many tests run at once follows from the cores. End-to-end runs mostly sit in the program's
+# own waits, so several share a core; under Wine or the sanitizers each run needs more CPU.
+cores=$(nproc)
+# Every timed check logs its margins; the tightest of each kind are shown at the end.
+rm -f build/margins-*.tsv build-asan/margins-*.tsv
+ctest --test-dir build-win --output-on-failure -j "$cores"
+ANTSCAN_MARGIN_LOG="$root/build/margins-native.tsv" \
+  ctest --test-dir build --output-on-failure -LE wine -j $((cores * 4))
 # Under Wine fewer at once: Wine's own processes share the cores with the simulator, whose samples
 # of a turning rotator were seen to lag the rotator at four runs to two cores.
-waitfor windows-built
-winetests() {
-  # The first start of a program in a new prefix has been seen to fail without a word; start each
-  # Windows test program once before its tests are timed and judged.
-  for exe in build-win/tests/*.exe; do
-    wine "$exe" --gtest_list_tests </dev/null >/dev/null 2>&1 || true
-  done
-  ctest --test-dir build-win --output-on-failure -j "$cores"
-  ANTSCAN_MARGIN_LOG="$root/build/margins-wine.tsv" \
-    ctest --test-dir build --output-on-failure -L wine -j $((cores + 1))
-}
-step wine-tests winetests
-
-# The sanitizer runs beside the Wine runs, fewer at once than alone since they share the cores
-# (TEST_STAGES_APART=1 runs them after the Wine runs, three per core).
-asanjobs=$((cores * 2))
-if [ -n "${TEST_STAGES_APART:-}" ]; then
-  finish wine-tests
-  asanjobs=$((cores * 3))
-fi
-waitfor asan-built
-seedcosts build-asan ""
-step asan-tests env ANTSCAN_MARGIN_LOG="$root/build-asan/margins-sanitizers.tsv" \
-  ctest --test-dir build-asan --output-on-failure -j "$asanjobs"
-finish asan-tests
-finish wine-tests
-finish builds
+ANTSCAN_MARGIN_LOG="$root/build/margins-wine.tsv" \
+  ctest --test-dir build --output-on-failure -L wine -j $((cores + 1))
+ANTSCAN_MARGIN_LOG="$root/build-asan/margins-sanitizers.tsv" \
+  ctest --test-dir build-asan --output-on-failure -j $((cores * 3))
 bash scripts/margins.sh build/margins-native.tsv build/margins-wine.tsv build-asan/margins-sanitizers.tsv
 
 # The release packages, checked as a user would meet them.
+bash scripts/release.sh
 bash tests/packages.sh build dist
 
-# A crash, a sanitizer report or a leak ends a fuzz run with a non-zero status. The targets run as
-# many at once as there are cores, each with a core of its own, as long as each would alone.
-fuzz() {
-  local target=$1 work="build-fuzz/corpus-$1" log="build-fuzz/fuzz_$1.log"
+# A crash, a sanitizer report or a leak ends a fuzz run with a non-zero status.
+for target in settings readreal capture necmodel plpfile session; do
+  work="build-fuzz/corpus-$target"
   mkdir -p "$work"
   echo "Fuzzing $target for ${fuzzseconds} s"
+  log="build-fuzz/fuzz_$target.log"
   if ! build-fuzz/fuzz/fuzz_$target -max_total_time="$fuzzseconds" -print_final_stats=1 \
       -artifact_prefix="build-fuzz/" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz_$target found a fault (see $log)"
-    return 1
+    exit 1
   fi
   grep -E 'number_of_executed_units' "$log"
-}
-targets=(settings readreal capture necmodel plpfile session)
-for ((i = 0; i < ${#targets[@]}; i += cores)); do
-  for target in "${targets[@]:i:cores}"; do step "fuzz-$target" fuzz "$target"; done
-  for target in "${targets[@]:i:cores}"; do finish "fuzz-$target"; done
 done
 echo "Fuzzing: no crash, sanitizer report or leak."
-echo "All tests passed in $(($(date +%s) - began)) s."
