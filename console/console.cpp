@@ -3,19 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "text/words.h"
+
 namespace antscan {
 
-void showmsg(std::initializer_list<std::string_view> pieces) {
-    std::string line;
-    bool first = true;
-    for (const std::string_view piece : pieces) {
-        if (!first) line += ' ';
-        line += piece;
-        first = false;
-    }
-    line += '\n';
-    writeconsole(line);
-}
+void showmsg(std::initializer_list<std::string_view> pieces) { writeconsole(joinwords(pieces) + '\n'); }
 
 namespace {
 

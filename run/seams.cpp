@@ -1,16 +1,9 @@
 #include "run/seams.h"
 
+#include "text/words.h"
+
 namespace antscan {
 
-void say(Operator& op, std::initializer_list<std::string_view> pieces) {
-    std::string line;
-    bool first = true;
-    for (const std::string_view piece : pieces) {
-        if (!first) line += ' ';
-        line += piece;
-        first = false;
-    }
-    op.show(line);
-}
+void say(Operator& op, std::initializer_list<std::string_view> pieces) { op.show(joinwords(pieces)); }
 
 }  // namespace antscan
