@@ -1,5 +1,4 @@
-// The settings parser on arbitrary text: a filled record or a one-sentence error naming the file,
-// nothing else.
+// The settings parser on arbitrary text: a filled record or a one-sentence error, nothing else.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -14,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Every text field came from the input.
         if (s.TSAPORT.size() > size || s.Path.size() > size) __builtin_trap();
     } catch (const std::runtime_error& e) {
-        if (std::string_view(e.what()).find("Skellarith.config") == std::string_view::npos) __builtin_trap();
+        if (std::string_view(e.what()).find("Skellarith.config") != 0) __builtin_trap();
     }
     return 0;
 }

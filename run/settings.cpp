@@ -249,8 +249,7 @@ ScanSettings parsesettings(std::string_view text, const std::string& filename) {
         s.trotseconds = s.rotator->seconds;
     } else if (!readwhole(s.Trot, s.trotseconds)) {
         // The operator's own timing needs whole seconds too: refused now, before the first question.
-        fail("the scan time TROT \"" + s.Trot + "\" in section [TSA] of " + filename +
-             " is not a whole number of seconds");
+        fail(filename + ": the scan time TROT \"" + s.Trot + "\" in section [TSA] is not a whole number of seconds");
     }
     return s;
 }

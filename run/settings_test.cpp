@@ -140,7 +140,7 @@ TEST(Settings, FaultsNameFileLineOrKey) {
         // Without a rotator the operator times the scan, but TROT is still whole seconds: refused at
         // once, not after the set-up and the go-ahead.
         {"scan time with a comment", with("TROT = 60", "TROT = 60 ; s"),
-         "the scan time TROT \"60 ; s\" in section [TSA] of Skellarith.config is not a whole number of seconds"},
+         "Skellarith.config: the scan time TROT \"60 ; s\" in section [TSA] is not a whole number of seconds"},
         {"scan time not whole", with("TROT = 60", "TROT = 60.5"), "TROT \"60.5\" in section [TSA]"},
     };
     for (const Rejected& c : cases) {

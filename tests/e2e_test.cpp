@@ -262,10 +262,10 @@ const Failure failures[] = {
      "Enter operating frequency in MHz? ", "\"abc\" is not a number", "", "Enter operating frequency in MHz? ", 0},
     // A scan time the operator's own timing cannot keep stops the program before the first question.
     {"ScanTimeNotAWholeNumber", {}, {"TROT = 1.5"}, false, typical, "",
-     "antscan: the scan time TROT \"1.5\" in section [TSA] of Skellarith.config is not a whole number of seconds\n", "", "",
+     "antscan: Skellarith.config: the scan time TROT \"1.5\" in section [TSA] is not a whole number of seconds\n", "", "",
      0},
     {"ScanTimeWithAComment", {}, {"TROT = 60 ; s"}, false, typical, "",
-     "antscan: the scan time TROT \"60 ; s\" in section [TSA] of Skellarith.config is not a whole number of seconds\n",
+     "antscan: Skellarith.config: the scan time TROT \"60 ; s\" in section [TSA] is not a whole number of seconds\n",
      "", "", 0},
     {"InputEndsAtFrequency", {}, {}, false, "", "Enter operating frequency in MHz? ", "console input ended", "", "Enter operating frequency in MHz? ", 0},
     {"InputEndsAtFileName", {}, {}, false, "145\n", "Enter filename to save? ", "console input ended", uptoscan, "wire:sweeptime 0.5", 2},
