@@ -8,17 +8,14 @@
 #include <sstream>
 #include <string>
 
+#include "tests/filetext.h"
+
 namespace antscan {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    return buf.str();
-}
+using testing::filetext;
 
 class PlotWriting : public ::testing::Test {
 protected:
@@ -35,7 +32,7 @@ protected:
     // Bytes written so far to the one temporary file beside the target.
     std::string pending() const {
         for (const auto& e : fs::directory_iterator(dir)) {
-            if (e.path().extension() == ".tmp") return slurp(e.path());
+            if (e.path().extension() == ".tmp") return filetext(e.path());
         }
         return "(no temporary file)";
     }
@@ -55,7 +52,7 @@ TEST_F(PlotWriting, EachPartOnDiskBeforeTheNextTheWholeUnderItsNameAtTheEnd) {
     file.polarisation("h");
     const std::string whole = head + "My Yagi\r\n0\r\nV3.2.8\r\nG4XYZ\r\n" + stamp +
                               "\r\n\"        5\"\r\n\"Horizontal\"\r\n\"Not 180 plot\"\r\n";
-    EXPECT_EQ(slurp(dir / "yagi.PLP"), whole);
+    EXPECT_EQ(filetext(dir / "yagi.PLP"), whole);
     EXPECT_EQ(plotfiletext(settings, values, file.answers()), whole);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
@@ -74,7 +71,7 @@ TEST_F(PlotWriting, RescueKeepsTheAnswersGivenSoFarAndLeavesNoTemporaryFile) {
         file.name("Quad");
         const std::string saved = file.rescue();
         EXPECT_EQ(saved, settings.Path + "yagi-recovered.PLP");
-        const PlotFile back = parseplotfile(slurp(saved), saved);
+        const PlotFile back = parseplotfile(filetext(saved), saved);
         EXPECT_EQ(back.name, "Quad");
         EXPECT_EQ(back.elements, "");
         EXPECT_EQ(back.polarisation, "Vertical");

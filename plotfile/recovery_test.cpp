@@ -8,17 +8,14 @@
 #include <sstream>
 #include <string>
 
+#include "tests/filetext.h"
+
 namespace antscan {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    return buf.str();
-}
+using testing::filetext;
 
 class Recovery : public ::testing::Test {
 protected:
@@ -40,8 +37,8 @@ TEST_F(Recovery, ReadingsGoBesideTheTargetNeverOverAnotherFile) {
     fs::create_directory("plots");
     EXPECT_EQ(saverecovery("plots/yagi.PLP", "one\r\n"), "plots/yagi-recovered.PLP");
     EXPECT_EQ(saverecovery("plots/yagi.PLP", "two\r\n"), "plots/yagi-recovered-2.PLP");
-    EXPECT_EQ(slurp("plots/yagi-recovered.PLP"), "one\r\n");
-    EXPECT_EQ(slurp("plots/yagi-recovered-2.PLP"), "two\r\n");
+    EXPECT_EQ(filetext("plots/yagi-recovered.PLP"), "one\r\n");
+    EXPECT_EQ(filetext("plots/yagi-recovered-2.PLP"), "two\r\n");
     // A session file keeps its own extension; a dot in a folder's name is no extension.
     EXPECT_EQ(saverecovery("plots/yagi-session.csv", "rows\r\n"), "plots/yagi-session-recovered.csv");
     fs::create_directory("v1.5");
@@ -50,7 +47,7 @@ TEST_F(Recovery, ReadingsGoBesideTheTargetNeverOverAnotherFile) {
 
 TEST_F(Recovery, AFolderGoneSendsThemToTheCurrentFolder) {
     EXPECT_EQ(saverecovery("gone/yagi.PLP", "bytes\r\n"), "yagi-recovered.PLP");
-    EXPECT_EQ(slurp("yagi-recovered.PLP"), "bytes\r\n");
+    EXPECT_EQ(filetext("yagi-recovered.PLP"), "bytes\r\n");
     // Nothing left behind but the file.
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;

@@ -14,6 +14,7 @@
 #include "rotator/turnplan.h"
 #include "run/cutfilename.h"
 #include "run/fakeseams.h"
+#include "tests/filetext.h"
 
 namespace antscan {
 namespace {
@@ -36,12 +37,7 @@ struct Folder {
     std::string prefix() const { return path.string() + "/"; }
 };
 
-std::string readfile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string readfile(const std::string& name) { return testing::filetext(name); }
 
 // Two azimuth cuts, at elevations 0 and 30, of a 360-degree turn from START = 0 in 10 s.
 struct Plan {
